@@ -1,0 +1,172 @@
+#include "lorvane/shell/accelerator.hpp"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace lorvane::shell {
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+struct Spelling {
+    std::string_view name;
+    std::string_view canonical;
+};
+
+// Canonical order and spelling of the modifiers in an accelerator's text.
+constexpr std::array<std::pair<Modifiers, std::string_view>, 4> canonical_modifiers{{
+    {Modifiers::Ctrl, "Ctrl"}, {Modifiers::Shift, "Shift"}, {Modifiers::Alt, "Alt"}, {Modifiers::Super, "Super"}}};
+
+std::optional<Modifiers> modifier_named(std::string_view name) {
+    static constexpr std::array<std::pair<std::string_view, Modifiers>, 13> names{{
+        {"ctrl", Modifiers::Ctrl},
+        {"control", Modifiers::Ctrl},
+        {"cmdorctrl", Modifiers::Ctrl},
+        {"cmdorcontrol", Modifiers::Ctrl},
+        {"commandorcontrol", Modifiers::Ctrl},
+        {"commandorctrl", Modifiers::Ctrl},
+        {"shift", Modifiers::Shift},
+        {"alt", Modifiers::Alt},
+        {"option", Modifiers::Alt},
+        {"super", Modifiers::Super},
+        {"meta", Modifiers::Super},
+        {"cmd", Modifiers::Super},
+        {"command", Modifiers::Super},
+    }};
+    for (const auto& [spelling, modifier] : names) {
+        if (iequals(name, spelling)) return modifier;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> key_named(std::string_view name) {
+    if (name.size() == 1) {
+        const char c = name[0];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::string(1, upper(c));
+        if (c >= '0' && c <= '9') return std::string(1, c);
+        if (std::string_view("`-=[]\\;',./").find(c) != std::string_view::npos) return std::string(1, c);
+        return std::nullopt;
+    }
+    // Key codes as the web names them: "KeyA", "Digit1".
+    if (name.size() == 4 && iequals(name.substr(0, 3), "key")) {
+        const char c = name[3];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::string(1, upper(c));
+    }
+    if (name.size() == 6 && iequals(name.substr(0, 5), "digit") && name[5] >= '0' && name[5] <= '9') {
+        return std::string(1, name[5]);
+    }
+    if ((name[0] == 'f' || name[0] == 'F') && name.size() <= 3) {
+        int number = 0;
+        for (const char c : name.substr(1)) {
+            if (c < '0' || c > '9') return std::nullopt;
+            number = number * 10 + (c - '0');
+        }
+        if (name[1] != '0' && number >= 1 && number <= 24) return "F" + std::to_string(number);
+        return std::nullopt;
+    }
+    static constexpr std::array<Spelling, 38> names{{
+        {"backquote", "`"},     {"grave", "`"},          {"minus", "-"},         {"equal", "="},
+        {"bracketleft", "["},   {"bracketright", "]"},   {"backslash", "\\"},    {"semicolon", ";"},
+        {"quote", "'"},         {"comma", ","},          {"period", "."},        {"slash", "/"},
+        {"plus", "Plus"},       {"space", "Space"},      {"tab", "Tab"},         {"enter", "Enter"},
+        {"return", "Enter"},    {"escape", "Escape"},    {"esc", "Escape"},      {"backspace", "Backspace"},
+        {"delete", "Delete"},   {"del", "Delete"},       {"insert", "Insert"},   {"home", "Home"},
+        {"end", "End"},         {"pageup", "PageUp"},    {"pagedown", "PageDown"}, {"up", "Up"},
+        {"arrowup", "Up"},      {"down", "Down"},        {"arrowdown", "Down"},  {"left", "Left"},
+        {"arrowleft", "Left"},  {"right", "Right"},      {"arrowright", "Right"}, {"equals", "="},
+        {"pgup", "PageUp"},     {"pgdn", "PageDown"},
+    }};
+    for (const Spelling& spelling : names) {
+        if (iequals(name, spelling.name)) return std::string(spelling.canonical);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<Accelerator> parse_accelerator(std::string_view text) {
+    const std::string quoted = "\"" + std::string(text) + "\"";
+    if (trim(text).empty()) return make_error("empty accelerator");
+
+    // "+" separates the parts, so the plus key itself is written "Plus"; a trailing "++"
+    // ("Ctrl++") and a lone "+" are read as that key too.
+    std::vector<std::string_view> parts;
+    std::string_view rest = trim(text);
+    bool plus_key = false;
+    if (rest == "+") {
+        rest = {};
+        plus_key = true;
+    } else if (rest.size() >= 2 && rest.substr(rest.size() - 2) == "++") {
+        rest.remove_suffix(2);
+        plus_key = true;
+    }
+    while (!rest.empty()) {
+        const auto plus = rest.find('+');
+        parts.push_back(trim(rest.substr(0, plus)));
+        if (plus == std::string_view::npos) break;
+        rest = rest.substr(plus + 1);
+        if (rest.empty()) parts.push_back({});  // "Ctrl+" ends in an empty part
+    }
+    if (plus_key) parts.push_back("Plus");
+
+    Accelerator accelerator;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string_view part = parts[i];
+        const bool last = i + 1 == parts.size();
+        if (part.empty()) {
+            return make_error(last ? "no key in accelerator " + quoted : "empty part in accelerator " + quoted);
+        }
+        if (const auto modifier = modifier_named(part)) {
+            if (last) return make_error("no key in accelerator " + quoted);
+            if (has_modifier(accelerator.modifiers, *modifier)) {
+                return make_error("modifier \"" + std::string(part) + "\" repeated in accelerator " + quoted);
+            }
+            accelerator.modifiers |= *modifier;
+            continue;
+        }
+        const auto key = key_named(part);
+        if (!last) {
+            if (key && modifier_named(parts.back())) {
+                return make_error("key \"" + std::string(part) + "\" must come last in accelerator " + quoted);
+            }
+            if (key) {
+                return make_error("more than one key in accelerator " + quoted + ": \"" + std::string(part) +
+                                  "\" and \"" + std::string(parts.back()) + "\"");
+            }
+            return make_error("unknown modifier \"" + std::string(part) + "\" in accelerator " + quoted);
+        }
+        if (!key) return make_error("unknown key \"" + std::string(part) + "\" in accelerator " + quoted);
+        accelerator.key = *key;
+    }
+    return accelerator;
+}
+
+std::string to_string(const Accelerator& accelerator) {
+    std::string text;
+    for (const auto& [modifier, name] : canonical_modifiers) {
+        if (has_modifier(accelerator.modifiers, modifier)) {
+            text += name;
+            text += '+';
+        }
+    }
+    return text + accelerator.key;
+}
+
+}  // namespace lorvane::shell

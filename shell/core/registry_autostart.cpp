@@ -1,0 +1,108 @@
+// RegistryAutostart and MemoryRegistry: the start-at-login entry as Windows keeps it, written
+// through a store so that the rules can be checked anywhere.
+#include "lorvane/shell/start_at_login.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace lorvane::shell {
+namespace {
+
+std::string fold(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+}
+
+// Approved, as the system itself marks a start-up entry that the user has left switched on.
+constexpr std::array<std::uint8_t, 12> approved_value{0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+}  // namespace
+
+std::string MemoryRegistry::slot(std::string_view key, std::string_view name) {
+    return fold(key) + '\0' + fold(name);
+}
+
+bool MemoryRegistry::contains(std::string_view key, std::string_view name) const {
+    return values_.contains(slot(key, name));
+}
+
+Result<std::optional<std::string>> MemoryRegistry::read_string(std::string_view key, std::string_view name) {
+    const auto it = values_.find(slot(key, name));
+    if (it == values_.end()) return std::optional<std::string>();
+    const auto* text = std::get_if<std::string>(&it->second);
+    if (text == nullptr) return make_error("registry value " + std::string(name) + " is not a string");
+    return std::optional<std::string>(*text);
+}
+
+Result<void> MemoryRegistry::write_string(std::string_view key, std::string_view name, std::string_view data) {
+    if (refuse_changes) return make_error("access denied to " + std::string(key));
+    values_[slot(key, name)] = std::string(data);
+    return {};
+}
+
+Result<std::optional<std::vector<std::uint8_t>>> MemoryRegistry::read_binary(std::string_view key,
+                                                                             std::string_view name) {
+    const auto it = values_.find(slot(key, name));
+    if (it == values_.end()) return std::optional<std::vector<std::uint8_t>>();
+    const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&it->second);
+    if (bytes == nullptr) return make_error("registry value " + std::string(name) + " is not binary");
+    return std::optional<std::vector<std::uint8_t>>(*bytes);
+}
+
+Result<void> MemoryRegistry::write_binary(std::string_view key, std::string_view name,
+                                          std::span<const std::uint8_t> data) {
+    if (refuse_changes) return make_error("access denied to " + std::string(key));
+    values_[slot(key, name)] = std::vector<std::uint8_t>(data.begin(), data.end());
+    return {};
+}
+
+Result<void> MemoryRegistry::delete_value(std::string_view key, std::string_view name) {
+    if (refuse_changes) return make_error("access denied to " + std::string(key));
+    values_.erase(slot(key, name));
+    return {};
+}
+
+RegistryAutostart::RegistryAutostart(RegistryStore& registry, std::string product_name, std::string exe_path,
+                                     std::vector<std::string> args)
+    : registry_(registry),
+      product_name_(std::move(product_name)),
+      exe_path_(std::move(exe_path)),
+      args_(std::move(args)) {}
+
+std::string RegistryAutostart::command_line() const {
+    // Quoted: unquoted, a path with spaces such as C:\Program Files\... lets Windows try
+    // C:\Program.exe first.
+    std::string line = "\"" + exe_path_ + "\"";
+    for (const std::string& arg : args_) {
+        line += ' ';
+        line += arg;
+    }
+    return line;
+}
+
+Result<void> RegistryAutostart::enable() {
+    if (auto ok = registry_.write_string(registry_run_key, product_name_, command_line()); !ok) return ok;
+    return registry_.write_binary(registry_approved_key, product_name_, approved_value);
+}
+
+Result<void> RegistryAutostart::disable() { return registry_.delete_value(registry_run_key, product_name_); }
+
+Result<bool> RegistryAutostart::is_enabled() {
+    auto run = registry_.read_string(registry_run_key, product_name_);
+    if (!run) return run.error();
+    if (!run->has_value()) return false;
+
+    auto approval = registry_.read_binary(registry_approved_key, product_name_);
+    if (!approval) return approval.error();
+    if (approval->has_value() && (*approval)->size() >= 8) {
+        // The last eight bytes hold the time the user switched the entry off; zero means on.
+        const auto& bytes = **approval;
+        const bool switched_off = std::any_of(bytes.end() - 8, bytes.end(), [](std::uint8_t b) { return b != 0; });
+        if (switched_off) return false;
+    }
+    return true;
+}
+
+}  // namespace lorvane::shell

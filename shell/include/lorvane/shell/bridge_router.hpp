@@ -1,0 +1,60 @@
+#pragma once
+
+// Routes a page's bridge message to the service that carries it out and answers it exactly
+// once. Platform-free: each backend supplies the services; the router decides what the page
+// may do and how every outcome is written back.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "lorvane/shell/access_rules.hpp"
+#include "lorvane/shell/result.hpp"
+#include "lorvane/shell/url_scope.hpp"
+
+namespace lorvane::shell {
+
+// Receives the reply text for the page. Called exactly once per handled message.
+using Reply = std::function<void(std::string json_text)>;
+
+// What a backend does for the page. Every call answers through `done` exactly once, on any
+// thread; a `done` dropped without being called answers the page with an error.
+class PageServices {
+public:
+    using Done = std::function<void(Result<nlohmann::json>)>;
+    virtual ~PageServices() = default;
+    virtual void window_op(std::string_view op, const nlohmann::json& args, Done done) = 0;  // honoured ops only
+    virtual void open_url(std::string address, Done done) = 0;  // already checked against the scope
+    virtual void shortcut_op(std::string_view op, const nlohmann::json& args, Done done) = 0;
+    virtual void event_op(std::string_view op, const nlohmann::json& args, Done done) = 0;
+    virtual void host_command(std::string name, const nlohmann::json& args, Done done) = 0;
+    virtual void start_at_login_op(std::string_view op, Done done) = 0;  // enable / disable / is_enabled
+};
+
+struct RouterConfig {
+    const PageAccessRules* rules = nullptr;  // nullptr: no family is enabled
+    const UrlScope* scope = nullptr;         // nullptr: no address may be opened
+    std::string_view app_name;
+    std::string_view app_version;
+    std::string_view shell_version;
+};
+
+// The label of the one window the page can address.
+inline constexpr std::string_view main_window_label = "main";
+
+class BridgeRouter {
+public:
+    BridgeRouter(RouterConfig config, PageServices& services);
+
+    // Parses `text` and answers it through `reply`. Never throws; holds no state between
+    // messages, so it may be called from several threads.
+    void handle(std::string_view text, Reply reply);
+
+private:
+    RouterConfig config_;
+    PageServices& services_;
+};
+
+}  // namespace lorvane::shell
