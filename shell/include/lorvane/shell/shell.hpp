@@ -1,0 +1,60 @@
+#pragma once
+
+// The window shell as the host drives it: registrations first, then `run`, which builds the
+// application and runs its event loop on the calling (main) thread for the rest of the
+// process's life. The public methods are the same on every platform; each backend supplies
+// `run_impl`, and the build picks the backend.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lorvane/shell/app.hpp"
+#include "lorvane/shell/config.hpp"
+#include "lorvane/shell/result.hpp"
+#include "lorvane/shell/tray.hpp"
+
+namespace lorvane::shell {
+
+// How a start-at-login entry launches the program; only meaningful on macOS.
+enum class LauncherStyle { LaunchAgent, AppleScript };
+
+struct StartAtLoginSetup {
+    LauncherStyle style = LauncherStyle::LaunchAgent;
+    std::vector<std::string> args;
+};
+
+struct ShellSetup {
+    std::optional<TrayMenu> tray;
+    CommandHandler command_handler;
+    std::vector<TrayHandler> tray_handlers;
+    std::optional<StartAtLoginSetup> start_at_login;
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    virtual void set_tray(TrayMenu menu) { setup_.tray = std::move(menu); }
+    virtual void set_command_handler(CommandHandler handler) { setup_.command_handler = std::move(handler); }
+    virtual void add_tray_handler(TrayHandler handler) { setup_.tray_handlers.push_back(std::move(handler)); }
+    virtual void add_start_at_login(LauncherStyle style, std::vector<std::string> args) {
+        setup_.start_at_login = StartAtLoginSetup{style, std::move(args)};
+    }
+
+    // Builds the application and runs the event loop. A real backend comes back only when
+    // building failed (the loop's end terminates the process from inside the shell).
+    Result<void> run(const AppContext& context) { return run_impl(setup_, context); }
+
+protected:
+    virtual Result<void> run_impl(ShellSetup& setup, const AppContext& context) = 0;
+
+private:
+    ShellSetup setup_;
+};
+
+// The backend this build was made for.
+std::unique_ptr<Shell> make_platform_shell();
+
+}  // namespace lorvane::shell
