@@ -1,0 +1,51 @@
+#include "startup.hpp"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "commands.hpp"
+#include "host_config.hpp"
+#include "tray_menu.hpp"
+
+namespace lorvane::host {
+namespace {
+
+[[noreturn]] void fatal_configuration(const shell::Error& error) {
+    std::cerr << "invalid application configuration: " << error.message << '\n';
+    std::exit(exit_code_build_failed);
+}
+
+}  // namespace
+
+int start(shell::Shell& shell, const EmbeddedPage& page) {
+    // The three parsed values are checked before anything reaches the shell.
+    auto built = build_host_config();
+    if (!built) fatal_configuration(built.error());
+    const HostConfig& config = *built;
+
+    shell.set_tray(build_tray_menu());
+    shell.set_command_handler(dispatch_command);
+    shell.add_tray_handler(handle_tray_event);
+    shell.add_start_at_login(shell::LauncherStyle::LaunchAgent,
+                             std::vector<std::string>(launch_arguments.begin(), launch_arguments.end()));
+
+    const shell::AppContext context{
+        .identity = config.identity,
+        .version = config.version,
+        .window = config.window,
+        .access_rules = config.access_rules,
+        .url_scope = &config.url_scope,
+        .assets = page.assets,
+        .icon = page.icon,
+        .allowed_programs = allowed_programs,
+    };
+    auto ran = shell.run(context);
+    if (!ran) {
+        std::cerr << "error while running the application: " << ran.error().message << '\n';
+        return exit_code_build_failed;
+    }
+    return 0;
+}
+
+}  // namespace lorvane::host

@@ -1,0 +1,114 @@
+#include "fake_shell.hpp"
+
+#include <algorithm>
+
+namespace lorvane::shell::fake {
+
+void FakeLoop::drain() {
+    while (!queue_.empty()) {
+        auto task = std::move(queue_.front());
+        queue_.pop_front();
+        task();
+    }
+}
+
+FakeWindow::FakeWindow(std::string label, Rect frame, std::vector<Rect> monitors)
+    : frame(frame), normal_size{frame.width, frame.height}, monitors(std::move(monitors)), label_(std::move(label)) {}
+
+Result<void> FakeWindow::show() {
+    if (visible) return {};
+    visible = true;
+    ++activations;
+    return {};
+}
+
+Result<void> FakeWindow::hide() {
+    visible = false;
+    return {};
+}
+
+Result<void> FakeWindow::center() {
+    // The client size as it is now: a maximised window still measures its maximised size.
+    const Rect* monitor = nearest_monitor(frame, monitors);
+    if (monitor == nullptr) return make_error("no monitor");
+    const Size client{frame.width, frame.height};
+    const Point position = centered_position(client, *monitor);
+    if (maximized) {
+        maximized = false;
+        frame.width = normal_size.width;
+        frame.height = normal_size.height;
+    }
+    frame.x = position.x;
+    frame.y = position.y;
+    return {};
+}
+
+Result<void> FakeTrayItem::set_title(std::string new_title) {
+    if (loop_.stopped) return make_error("event loop stopped");
+    loop_.post([this, new_title = std::move(new_title)] { title = new_title; });
+    return {};
+}
+
+FakeApp::FakeApp(const AppContext& context, const TrayMenu& menu, std::vector<Rect> monitors)
+    : window(std::string(context.window.label), Rect{0, 0, context.window.width, context.window.height},
+             monitors) {
+    window.visible = context.window.visible;
+    if (context.window.maximized && !monitors.empty()) {
+        // Created maximised over the first monitor, then centred the way the shell does.
+        window.maximized = true;
+        window.frame = monitors.front();
+        (void)window.center();
+    }
+    for (const MenuItem& item : menu.items) items.push_back(std::make_unique<FakeTrayItem>(item.id, item.title, loop));
+}
+
+Window* FakeApp::get_window(std::string_view label) { return label == window.label() ? &window : nullptr; }
+
+TrayItem* FakeApp::get_item(std::string_view id) {
+    auto it = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item->id() == id; });
+    return it == items.end() ? nullptr : it->get();
+}
+
+void FakeShell::set_tray(TrayMenu menu) {
+    calls.emplace_back("set_tray");
+    Shell::set_tray(std::move(menu));
+}
+
+void FakeShell::set_command_handler(CommandHandler handler) {
+    calls.emplace_back("set_command_handler");
+    Shell::set_command_handler(std::move(handler));
+}
+
+void FakeShell::add_tray_handler(TrayHandler handler) {
+    calls.emplace_back("add_tray_handler");
+    Shell::add_tray_handler(std::move(handler));
+}
+
+void FakeShell::add_start_at_login(LauncherStyle style, std::vector<std::string> args) {
+    calls.emplace_back("add_start_at_login");
+    Shell::add_start_at_login(style, std::move(args));
+}
+
+Result<void> FakeShell::run_impl(ShellSetup& setup, const AppContext& context) {
+    calls.emplace_back("run");
+    if (fail_run) return *fail_run;
+    setup_ = &setup;
+    context_ = context;
+    app_ = std::make_unique<FakeApp>(context, setup.tray.value_or(TrayMenu{}), monitors_);
+    return {};
+}
+
+void FakeShell::deliver_tray_event(const TrayEvent& event) {
+    for (const TrayHandler& handler : setup_->tray_handlers) handler(*app_, event);
+    app_->loop.drain();
+}
+
+Result<nlohmann::json> FakeShell::send_command(std::string_view name) {
+    std::optional<Result<nlohmann::json>> answer;
+    setup_->command_handler(*app_, name, PendingRequest([&](Result<nlohmann::json> result) { answer = std::move(result); }));
+    app_->loop.drain();
+    if (!answer) return make_error("no answer");
+    return *answer;
+}
+
+}  // namespace lorvane::shell::fake

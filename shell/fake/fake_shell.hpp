@@ -1,0 +1,114 @@
+#pragma once
+
+// An in-memory window shell for host tests: the same interface as the real backends, with
+// state that tests can read and events they can deliver. `run` builds the application and
+// returns at once; the test then plays the event loop.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lorvane/shell/geometry.hpp"
+#include "lorvane/shell/shell.hpp"
+
+namespace lorvane::shell::fake {
+
+class FakeLoop {
+public:
+    void post(std::function<void()> task) { queue_.push_back(std::move(task)); }
+    // Runs queued tasks, as the loop does after the current handler returns.
+    void drain();
+    bool stopped = false;
+
+private:
+    std::deque<std::function<void()>> queue_;
+};
+
+class FakeWindow : public Window {
+public:
+    FakeWindow(std::string label, Rect frame, std::vector<Rect> monitors);
+
+    std::string_view label() const override { return label_; }
+    Result<bool> is_visible() const override { return visible; }
+    Result<void> show() override;
+    Result<void> hide() override;
+    Result<void> center() override;
+
+    // Observable state.
+    bool visible = false;
+    bool minimized = false;
+    bool maximized = false;
+    Rect frame;          // normal (restored) geometry, outer == client: no decorations
+    Size normal_size;
+    int activations = 0;
+    std::vector<Rect> monitors;
+
+private:
+    std::string label_;
+};
+
+class FakeTrayItem : public TrayItem {
+public:
+    FakeTrayItem(std::string id, std::string title, FakeLoop& loop) : id_(std::move(id)), title(std::move(title)), loop_(loop) {}
+    std::string_view id() const override { return id_; }
+    Result<void> set_title(std::string title) override;
+
+private:
+    std::string id_;
+
+public:
+    std::string title;
+
+private:
+    FakeLoop& loop_;
+};
+
+class FakeApp : public App {
+public:
+    FakeApp(const AppContext& context, const TrayMenu& menu, std::vector<Rect> monitors);
+
+    Window* get_window(std::string_view label) override;
+    TrayItem* get_item(std::string_view id) override;
+    void exit_now(int code) override { exit_code = code; }
+
+    FakeLoop loop;
+    FakeWindow window;
+    std::vector<std::unique_ptr<FakeTrayItem>> items;
+    std::optional<int> exit_code;
+};
+
+class FakeShell : public Shell {
+public:
+    explicit FakeShell(std::vector<Rect> monitors = {{0, 0, 1920, 1080}}) : monitors_(std::move(monitors)) {}
+
+    void set_tray(TrayMenu menu) override;
+    void set_command_handler(CommandHandler handler) override;
+    void add_tray_handler(TrayHandler handler) override;
+    void add_start_at_login(LauncherStyle style, std::vector<std::string> args) override;
+
+    // What the host called, in order ("set_tray", "set_command_handler", …, "run").
+    std::vector<std::string> calls;
+    const ShellSetup* setup() const { return setup_; }
+    const AppContext* context() const { return context_ ? &*context_ : nullptr; }
+    FakeApp& app() { return *app_; }
+
+    // Makes the next `run` fail with this error, as a missing display would.
+    std::optional<Error> fail_run;
+
+    // Plays the event loop: a tray event to every handler, then the queued work.
+    void deliver_tray_event(const TrayEvent& event);
+    // A host command from the page; answered as the page would see it.
+    Result<nlohmann::json> send_command(std::string_view name);
+
+protected:
+    Result<void> run_impl(ShellSetup& setup, const AppContext& context) override;
+
+private:
+    std::vector<Rect> monitors_;
+    const ShellSetup* setup_ = nullptr;
+    std::optional<AppContext> context_;
+    std::unique_ptr<FakeApp> app_;
+};
+
+}  // namespace lorvane::shell::fake
