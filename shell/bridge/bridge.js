@@ -1,0 +1,163 @@
+// The page's bridge to the window shell. The shell puts this script into our own page's top
+// frame before any of the page's scripts run, and the page reaches the shell only through
+// the object it defines, `window.__LORVANE__`.
+//
+// Every request is one JSON message: {id, family, op, args}. The shell answers each with
+// {id, ok, value} or {id, ok: false, error}, which settles the request's promise. Messages
+// from the shell to the page (hot-key presses, events) arrive as JSON text through
+// `window.__lorvane_deliver__`.
+//
+// The first message of a page load asks the shell for a token that only this script
+// holds; the shell refuses every later message that does not carry it. Frames of other
+// origins can reach the message handler, but never the token.
+(() => {
+  "use strict";
+  if (window.top !== window) return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.lorvane;
+  if (!channel || window.__LORVANE__) return;
+
+  // Taken now, before page scripts could replace them.
+  const post = channel.postMessage.bind(channel);
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const reportError = (error) => Promise.reject(error);
+
+  const token = post("hello");
+  let nextId = 1;
+
+  const request = (family, op, args) => {
+    const id = nextId++;
+    const text = stringify({ id, family, op, args: args === undefined ? {} : args });
+    return token
+      .then((secret) => post(secret + "\n" + text))
+      .then((answer) => {
+        const reply = parse(answer);
+        if (reply.ok) return reply.value;
+        throw reply.error;
+      });
+  };
+
+  const MAIN = "main";
+  const windowOp = (op, args) => request("window", op, Object.assign({ label: MAIN }, args));
+
+  // Hot keys: one handler per accelerator text, as the page registered it.
+  const shortcutHandlers = new Map();
+  // Events: listener id -> { event, handler }.
+  const eventHandlers = new Map();
+  let nextListener = 1;
+
+  const deliver = (message) => {
+    let data;
+    try {
+      data = parse(message);
+    } catch (error) {
+      return;
+    }
+    if (!data || typeof data !== "object") return;
+    const payload = data.payload || {};
+    if (data.kind === "shortcut") {
+      const handler = shortcutHandlers.get(payload.shortcut);
+      if (handler) handler(payload.shortcut);
+    } else if (data.kind === "event") {
+      for (const { event, handler } of eventHandlers.values()) {
+        if (event === payload.event) handler({ event: payload.event, payload: payload.payload });
+      }
+    }
+  };
+
+  const api = {
+    invoke: (command, args) => request("command", String(command), args),
+    window: {
+      label: MAIN,
+      call: (op, args) => windowOp(String(op), args),
+      is_minimized: () => windowOp("is_minimized"),
+      is_visible: () => windowOp("is_visible"),
+      is_focused: () => windowOp("is_focused"),
+      is_maximized: () => windowOp("is_maximized"),
+      minimize: () => windowOp("minimize"),
+      unminimize: () => windowOp("unminimize"),
+      maximize: () => windowOp("maximize"),
+      unmaximize: () => windowOp("unmaximize"),
+      toggle_maximize: () => windowOp("toggle_maximize"),
+      set_always_on_top: (onTop) => windowOp("set_always_on_top", { value: Boolean(onTop) }),
+      set_focus: () => windowOp("set_focus"),
+      show: () => windowOp("show"),
+      hide: () => windowOp("hide"),
+      center: () => windowOp("center"),
+      close: () => windowOp("close"),
+    },
+    shortcuts: {
+      register: (shortcut, handler) =>
+        request("global_shortcut", "register", { shortcut: String(shortcut) }).then(() => {
+          shortcutHandlers.set(String(shortcut), handler);
+        }),
+      register_shortcuts: (shortcuts, handler) => {
+        const list = Array.from(shortcuts, String);
+        return request("global_shortcut", "register_all", { shortcuts: list }).then(() => {
+          for (const shortcut of list) shortcutHandlers.set(shortcut, handler);
+        });
+      },
+      unregister: (shortcut) =>
+        request("global_shortcut", "unregister", { shortcut: String(shortcut) }).then(() => {
+          shortcutHandlers.delete(String(shortcut));
+        }),
+      unregister_all: () =>
+        request("global_shortcut", "unregister_all").then(() => {
+          shortcutHandlers.clear();
+        }),
+      is_registered: (shortcut) => request("global_shortcut", "is_registered", { shortcut: String(shortcut) }),
+    },
+    open_url: (url) => request("shell", "open", { url: String(url) }),
+    run_program: (program, args) => request("shell", "execute", { program: String(program), args: args || [] }),
+    events: {
+      listen: (event, handler) => {
+        const id = nextListener++;
+        eventHandlers.set(id, { event: String(event), handler });
+        return request("event", "listen", { event: String(event) }).then(
+          () => () => {
+            eventHandlers.delete(id);
+            return request("event", "unlisten", { event: String(event) });
+          },
+          (error) => {
+            eventHandlers.delete(id);
+            throw error;
+          },
+        );
+      },
+      emit: (event, payload) => request("event", "emit", { event: String(event), payload: payload === undefined ? null : payload }),
+    },
+    app: {
+      name: () => request("app", "name"),
+      version: () => request("app", "version"),
+      shell_version: () => request("app", "shell_version"),
+    },
+    notification: {
+      is_permission_granted: () => request("notification", "is_permission_granted"),
+      request_permission: () => request("notification", "request_permission"),
+    },
+    request,
+  };
+
+  const freeze = (object) => {
+    for (const value of Object.values(object)) {
+      if (value && typeof value === "object") freeze(value);
+    }
+    return Object.freeze(object);
+  };
+  Object.defineProperty(window, "__LORVANE__", { value: freeze(api), writable: false, configurable: false });
+  Object.defineProperty(window, "__lorvane_deliver__", { value: deliver, writable: false, configurable: false });
+
+  // Dialogs belong to a family the page may not use: the request is refused, nothing shows,
+  // and the refusal surfaces as an unhandled error.
+  const dialog = (op, message) => {
+    request("dialog", op, { message: String(message === undefined ? "" : message) }).catch(reportError);
+  };
+  window.alert = (message) => {
+    dialog("message", message);
+  };
+  window.confirm = (message) => {
+    dialog("ask", message);
+    return false;
+  };
+})();

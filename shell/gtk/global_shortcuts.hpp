@@ -1,0 +1,54 @@
+#pragma once
+
+// System-wide hot keys on X11: a passive grab on the root window for each accelerator, in
+// every combination of the lock modifiers (Caps Lock, Num Lock) so that they don't get in
+// the way. The handler runs once per press; holding the keys does not repeat it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lorvane/shell/accelerator.hpp"
+#include "lorvane/shell/result.hpp"
+
+namespace lorvane::shell::gtk {
+
+class GlobalShortcuts {
+public:
+    // Called on the loop thread with the accelerator's canonical text and the X time of the press.
+    using Pressed = std::function<void(const std::string& accelerator, std::uint32_t time)>;
+
+    explicit GlobalShortcuts(Pressed pressed);
+    ~GlobalShortcuts();
+    GlobalShortcuts(const GlobalShortcuts&) = delete;
+    GlobalShortcuts& operator=(const GlobalShortcuts&) = delete;
+
+    // Fails when the key has no key code here or another client holds the combination.
+    Result<void> add(const Accelerator& accelerator);
+    Result<void> remove(const Accelerator& accelerator);
+    void remove_all();
+    bool contains(const Accelerator& accelerator) const;
+
+    // The X time of the latest press, 0 before the first.
+    std::uint32_t last_press_time() const { return last_press_time_; }
+
+    // Used by the X event filter.
+    bool handle_key(int type, unsigned keycode, unsigned state, std::uint32_t time);
+
+private:
+    struct Grab {
+        std::string name;  // canonical accelerator text
+        unsigned keycode;
+        unsigned modifiers;
+        bool held = false;
+    };
+    void ungrab(const Grab& grab);
+
+    Pressed pressed_;
+    std::vector<Grab> grabs_;
+    std::uint32_t last_press_time_ = 0;
+};
+
+}  // namespace lorvane::shell::gtk

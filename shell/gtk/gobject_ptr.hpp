@@ -1,0 +1,73 @@
+#pragma once
+
+// Owning wrappers for GLib/GObject handles. A new reference is either adopted (the wrapper
+// takes over a reference the caller already owns) or added (the wrapper takes one of its
+// own); the two ways in are named so that call sites say which one they mean.
+
+#include <glib-object.h>
+
+#include <memory>
+#include <utility>
+
+namespace lorvane::shell::gtk {
+
+template <typename T>
+class GObjectPtr {
+public:
+    GObjectPtr() = default;
+    static GObjectPtr adopt(T* object) { return GObjectPtr(object); }
+    static GObjectPtr add_ref(T* object) { return GObjectPtr(object ? static_cast<T*>(g_object_ref(object)) : nullptr); }
+
+    GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    GObjectPtr& operator=(GObjectPtr&& other) noexcept {
+        if (this != &other) {
+            reset();
+            object_ = std::exchange(other.object_, nullptr);
+        }
+        return *this;
+    }
+    GObjectPtr(const GObjectPtr&) = delete;
+    GObjectPtr& operator=(const GObjectPtr&) = delete;
+    ~GObjectPtr() { reset(); }
+
+    void reset() {
+        if (object_ != nullptr) g_object_unref(std::exchange(object_, nullptr));
+    }
+    T* get() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    explicit GObjectPtr(T* object) : object_(object) {}
+    T* object_ = nullptr;
+};
+
+struct GFreeDeleter {
+    void operator()(void* memory) const { g_free(memory); }
+};
+using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
+
+struct GErrorDeleter {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+
+struct GBytesDeleter {
+    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
+
+// Collects a GError out-parameter: `call(..., error.out())`.
+class ErrorSlot {
+public:
+    GError** out() { return &error_; }
+    explicit operator bool() const { return error_ != nullptr; }
+    const char* message() const { return error_ ? error_->message : ""; }
+    ~ErrorSlot() {
+        if (error_) g_error_free(error_);
+    }
+
+private:
+    GError* error_ = nullptr;
+};
+
+}  // namespace lorvane::shell::gtk

@@ -1,0 +1,334 @@
+#include "main_window.hpp"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "gobject_ptr.hpp"
+#include "page_scheme.hpp"
+
+namespace lorvane::shell::gtk {
+namespace {
+
+Rect to_rect(const GdkRectangle& r) { return Rect{r.x, r.y, r.width, r.height}; }
+
+std::vector<GdkMonitor*> monitors_of(GdkDisplay* display) {
+    std::vector<GdkMonitor*> monitors;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i) monitors.push_back(gdk_display_get_monitor(display, i));
+    return monitors;
+}
+
+nlohmann::json describe_monitor(GdkMonitor* monitor) {
+    if (monitor == nullptr) return nullptr;
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    return {{"name", model != nullptr ? nlohmann::json(model) : nlohmann::json(nullptr)},
+            {"scale_factor", scale},
+            {"position", {{"x", geometry.x * scale}, {"y", geometry.y * scale}}},
+            {"size", {{"width", geometry.width * scale}, {"height", geometry.height * scale}}}};
+}
+
+bool is_own_page(std::string_view uri) {
+    if (uri == "about:blank" || uri == "about:srcdoc") return true;  // empty frames of our own page
+    return uri.substr(0, page_origin.size()) == page_origin &&
+           (uri.size() == page_origin.size() || uri[page_origin.size()] == '/');
+}
+
+// The page may go nowhere but our own origin, and may open no windows.
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri != nullptr && is_own_page(uri)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GdkMonitor* primary_monitor(GdkDisplay* display) {
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    return primary != nullptr ? primary : gdk_display_get_monitor(display, 0);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context, WebKitWebContext* web_context,
+                                                       WebKitUserContentManager* content_manager, Closed on_closed,
+                                                       UserTime user_time) {
+    std::unique_ptr<MainWindow> self(new MainWindow());
+    const WindowSettings& settings = context.window;
+    self->label_ = std::string(settings.label);
+    self->settings_ = settings;
+    self->on_closed_ = std::move(on_closed);
+    self->user_time_ = std::move(user_time);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (window == nullptr) return make_error("cannot create the window");
+    self->window_ = window;
+    g_object_ref_sink(window);
+    const std::string title(settings.title);
+    gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+    gtk_window_set_decorated(GTK_WINDOW(window), settings.decorations);
+    gtk_window_set_resizable(GTK_WINDOW(window), settings.resizable);
+    gtk_window_set_deletable(GTK_WINDOW(window), settings.closable);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), settings.skip_taskbar);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(window), settings.skip_taskbar);
+    gtk_window_set_keep_above(GTK_WINDOW(window), settings.always_on_top);
+    gtk_window_set_default_size(GTK_WINDOW(window), settings.width, settings.height);
+    if (context.icon.width > 0 && !context.icon.rgba.empty()) {
+        auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+            context.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, context.icon.width, context.icon.height,
+            context.icon.width * 4, nullptr, nullptr));
+        gtk_window_set_icon(GTK_WINDOW(window), icon.get());
+    }
+    if (settings.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(window);
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window, visual);
+        gtk_widget_set_app_paintable(window, TRUE);
+    }
+
+    WebKitSettings* web_settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(web_settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(web_settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(web_settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
+    webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_back_forward_navigation_gestures(web_settings, FALSE);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                              content_manager, "settings", web_settings, nullptr));
+    g_object_unref(web_settings);
+    if (view == nullptr) return make_error("cannot create the web view");
+    self->web_view_ = WEBKIT_WEB_VIEW(view);
+    if (settings.transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(self->web_view_, &clear);
+    }
+    g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+    g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                         return nullptr;
+                     }),
+                     nullptr);
+    // Dialogs never show; the bridge script already turns alert and confirm into refused requests.
+    g_signal_connect(view, "script-dialog",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog*, gpointer) -> gboolean { return TRUE; }), nullptr);
+    g_signal_connect(view, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
+                                    -> gboolean { return TRUE; }),
+                     nullptr);
+    gtk_widget_set_size_request(view, settings.width, settings.height);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    gtk_widget_show(view);
+
+    g_signal_connect(window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) {
+                         static_cast<MainWindow*>(data)->on_state_changed(event->changed_mask, event->new_window_state);
+                         return FALSE;
+                     }),
+                     self.get());
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* self = static_cast<MainWindow*>(data);
+                         self->web_view_ = nullptr;
+                         if (self->on_closed_) self->on_closed_();
+                     }),
+                     self.get());
+
+    // Realised while hidden, so that it has a monitor to centre on from the start.
+    gtk_widget_realize(window);
+    if (settings.maximized) {
+        gtk_window_maximize(GTK_WINDOW(window));
+        self->maximized_while_unmapped_ = true;
+    }
+    if (settings.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
+    if (auto centred = self->center(); !centred) return centred.error();
+    if (settings.visible) (void)self->show();
+    return self;
+}
+
+MainWindow::~MainWindow() {
+    if (window_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(window_, this);
+        gtk_widget_destroy(window_);
+        g_object_unref(window_);
+    }
+}
+
+void MainWindow::load(std::string_view uri) { webkit_web_view_load_uri(web_view_, std::string(uri).c_str()); }
+
+void MainWindow::on_state_changed(unsigned changed, unsigned now) {
+    // While hidden the window manager tells us nothing reliable about minimising: the state
+    // we were asked for stands until the window is shown again.
+    if (!gtk_widget_get_visible(window_)) return;
+    if (changed & GDK_WINDOW_STATE_ICONIFIED) minimized_ = (now & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    if (changed & GDK_WINDOW_STATE_MAXIMIZED) maximized_while_unmapped_ = false;
+}
+
+Result<bool> MainWindow::is_visible() const { return static_cast<bool>(gtk_widget_get_visible(window_)); }
+
+Result<void> MainWindow::show() {
+    if (gtk_widget_get_visible(window_)) return {};
+    if (minimized_) {
+        // Mapped iconic: a minimised window stays minimised when shown.
+        gtk_window_iconify(GTK_WINDOW(window_));
+        gtk_widget_show(window_);
+    } else {
+        gtk_window_present_with_time(GTK_WINDOW(window_), user_time_ ? user_time_() : GDK_CURRENT_TIME);
+    }
+    return {};
+}
+
+Result<void> MainWindow::hide() {
+    if (!gtk_widget_get_visible(window_)) return {};
+    gtk_widget_hide(window_);
+    return {};
+}
+
+bool MainWindow::is_maximized() const {
+    if (maximized_while_unmapped_) return true;
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
+
+Rect MainWindow::monitor_bounds() const {
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    GdkMonitor* monitor = gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr;
+    if (monitor == nullptr) monitor = primary_monitor(display);
+    GdkRectangle geometry{0, 0, 0, 0};
+    if (monitor != nullptr) gdk_monitor_get_geometry(monitor, &geometry);
+    return to_rect(geometry);
+}
+
+Result<void> MainWindow::center() {
+    // Full monitor bounds, taskbar area included; the size is the client area's as it is
+    // now, which for a maximised window is still its maximised size.
+    const Rect monitor = monitor_bounds();
+    Size client{};
+    if (maximized_while_unmapped_) {
+        client = {monitor.width, monitor.height};
+    } else {
+        gtk_window_get_size(GTK_WINDOW(window_), &client.width, &client.height);
+    }
+    const Point position = centered_position(client, monitor);
+    if (is_maximized()) {
+        gtk_window_unmaximize(GTK_WINDOW(window_));
+        maximized_while_unmapped_ = false;
+        gtk_window_resize(GTK_WINDOW(window_), settings_.width, settings_.height);
+    }
+    gtk_window_move(GTK_WINDOW(window_), position.x, position.y);
+    return {};
+}
+
+void MainWindow::minimize() {
+    minimized_ = true;
+    gtk_window_iconify(GTK_WINDOW(window_));
+}
+
+void MainWindow::unminimize() {
+    minimized_ = false;
+    gtk_window_deiconify(GTK_WINDOW(window_));
+}
+
+void MainWindow::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }
+void MainWindow::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_)); }
+void MainWindow::toggle_maximize() {
+    if (is_maximized()) {
+        unmaximize();
+    } else {
+        maximize();
+    }
+}
+
+void MainWindow::set_always_on_top(bool on_top) { gtk_window_set_keep_above(GTK_WINDOW(window_), on_top); }
+
+void MainWindow::set_focus() {
+    if (!gtk_widget_get_visible(window_)) return;
+    const std::uint32_t time = user_time_ ? user_time_() : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(GTK_WINDOW(window_), time);
+    gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+}
+
+Result<nlohmann::json> MainWindow::query(std::string_view op) const {
+    GtkWindow* window = GTK_WINDOW(window_);
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    const unsigned state = gdk_window != nullptr ? gdk_window_get_state(gdk_window) : 0;
+    const int scale = gtk_widget_get_scale_factor(window_);
+    GdkDisplay* display = gtk_widget_get_display(window_);
+
+    if (op == "scale_factor") return nlohmann::json(scale);
+    if (op == "inner_position" || op == "outer_position") {
+        int x = 0;
+        int y = 0;
+        if (gdk_window != nullptr) {
+            if (op == "inner_position") {
+                gdk_window_get_origin(gdk_window, &x, &y);
+            } else {
+                GdkRectangle frame;
+                gdk_window_get_frame_extents(gdk_window, &frame);
+                x = frame.x;
+                y = frame.y;
+            }
+        }
+        return nlohmann::json{{"x", x * scale}, {"y", y * scale}};
+    }
+    if (op == "inner_size" || op == "outer_size") {
+        int width = 0;
+        int height = 0;
+        if (op == "outer_size" && gdk_window != nullptr) {
+            GdkRectangle frame;
+            gdk_window_get_frame_extents(gdk_window, &frame);
+            width = frame.width;
+            height = frame.height;
+        } else {
+            gtk_window_get_size(window, &width, &height);
+        }
+        return nlohmann::json{{"width", width * scale}, {"height", height * scale}};
+    }
+    if (op == "is_fullscreen") return nlohmann::json((state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+    if (op == "is_minimized") return nlohmann::json(minimized_);
+    if (op == "is_maximized") return nlohmann::json(is_maximized());
+    if (op == "is_focused") return nlohmann::json(static_cast<bool>(gtk_window_is_active(window)));
+    if (op == "is_decorated") return nlohmann::json(static_cast<bool>(gtk_window_get_decorated(window)));
+    if (op == "is_resizable") return nlohmann::json(static_cast<bool>(gtk_window_get_resizable(window)));
+    if (op == "is_maximizable") return nlohmann::json(settings_.maximizable);
+    if (op == "is_minimizable") return nlohmann::json(settings_.minimizable);
+    if (op == "is_closable") return nlohmann::json(static_cast<bool>(gtk_window_get_deletable(window)));
+    if (op == "is_visible") return nlohmann::json(static_cast<bool>(gtk_widget_get_visible(window_)));
+    if (op == "title") {
+        const char* title = gtk_window_get_title(window);
+        return nlohmann::json(title != nullptr ? title : "");
+    }
+    if (op == "current_monitor") {
+        return describe_monitor(gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window)
+                                                      : primary_monitor(display));
+    }
+    if (op == "primary_monitor") return describe_monitor(primary_monitor(display));
+    if (op == "available_monitors") {
+        nlohmann::json all = nlohmann::json::array();
+        for (GdkMonitor* monitor : monitors_of(display)) all.push_back(describe_monitor(monitor));
+        return all;
+    }
+    if (op == "theme") {
+        gboolean prefer_dark = FALSE;
+        gchar* theme_name = nullptr;
+        g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                     &theme_name, nullptr);
+        GCharPtr owned(theme_name);
+        const bool dark = prefer_dark || (theme_name != nullptr && std::strstr(theme_name, "dark") != nullptr) ||
+                          (theme_name != nullptr && std::strstr(theme_name, "Dark") != nullptr);
+        return nlohmann::json(dark ? "dark" : "light");
+    }
+    return make_error("unknown window query " + std::string(op));
+}
+
+}  // namespace lorvane::shell::gtk

@@ -1,0 +1,75 @@
+#pragma once
+
+// The one window: a frameless, transparent GTK window holding the web view. It holds the
+// window's states (shown or hidden; minimised, maximised or normal) and answers for them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "lorvane/shell/app.hpp"
+#include "lorvane/shell/config.hpp"
+#include "lorvane/shell/geometry.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace lorvane::shell::gtk {
+
+class MainWindow : public Window {
+public:
+    using Closed = std::function<void()>;
+    // The X server time of the latest user input we know of (a hot-key press, say), so that
+    // the window manager grants the focus to a window raised in answer to it.
+    using UserTime = std::function<std::uint32_t()>;
+
+    static Result<std::unique_ptr<MainWindow>> create(const AppContext& context, WebKitWebContext* web_context,
+                                                      WebKitUserContentManager* content_manager, Closed on_closed,
+                                                      UserTime user_time);
+    ~MainWindow() override;
+
+    // Window
+    std::string_view label() const override { return label_; }
+    Result<bool> is_visible() const override;
+    Result<void> show() override;
+    Result<void> hide() override;
+    Result<void> center() override;
+
+    // What the page may ask for.
+    bool is_minimized() const { return minimized_; }
+    void minimize();
+    void unminimize();
+    void maximize();
+    void unmaximize();
+    void toggle_maximize();
+    void set_always_on_top(bool on_top);
+    void set_focus();
+    Result<nlohmann::json> query(std::string_view op) const;
+
+    WebKitWebView* web_view() const { return web_view_; }
+    void load(std::string_view uri);
+
+private:
+    MainWindow() = default;
+    void on_state_changed(unsigned changed, unsigned now);
+    bool is_maximized() const;
+    Rect monitor_bounds() const;
+
+    std::string label_;
+    WindowSettings settings_;
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* web_view_ = nullptr;
+    Closed on_closed_;
+    UserTime user_time_;
+    bool minimized_ = false;
+    // Created maximised while hidden: the window manager has not seen it yet, so the
+    // maximised size is the monitor's until the first centring returns it to normal.
+    bool maximized_while_unmapped_ = false;
+};
+
+}  // namespace lorvane::shell::gtk

@@ -1,0 +1,253 @@
+#include "page_bridge.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <iostream>
+#include <random>
+
+#include "bridge_script.hpp"
+#include "global_shortcuts.hpp"
+#include "gobject_ptr.hpp"
+#include "lorvane/shell/accelerator.hpp"
+#include "lorvane/shell/bridge_protocol.hpp"
+#include "main_window.hpp"
+#include "page_scheme.hpp"
+#include "url_opener.hpp"
+
+namespace lorvane::shell::gtk {
+namespace {
+
+constexpr const char* handler_name = "lorvane";
+constexpr std::string_view shell_version = "0.0.0";
+
+std::string new_token() {
+    std::random_device device;
+    std::string token;
+    static constexpr char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) token.push_back(digits[device() % 16]);
+    return token;
+}
+
+Result<nlohmann::json> done_null(Result<void> result) {
+    if (!result) return result.error();
+    return nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+PageBridge::PageBridge(const AppContext& context, App& app, const CommandHandler& command_handler,
+                       StartAtLogin* start_at_login)
+    : app_(app),
+      command_handler_(command_handler),
+      start_at_login_(start_at_login),
+      router_(RouterConfig{context.access_rules, context.url_scope, context.identity.product_name,
+                           context.identity.version, shell_version},
+              *this) {
+    shortcuts_ = std::make_unique<GlobalShortcuts>(
+        [this](const std::string& canonical, std::uint32_t) { on_hot_key(canonical); });
+
+    content_manager_ = webkit_user_content_manager_new();
+    const std::string allow = std::string(page_origin) + "/*";
+    const char* allow_list[] = {allow.c_str(), nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(std::string(bridge_script_source).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content_manager_, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_, handler_name, nullptr);
+    g_signal_connect(content_manager_, "script-message-with-reply-received::lorvane",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                    gpointer data) -> gboolean {
+                         auto* self = static_cast<PageBridge*>(data);
+                         if (!jsc_value_is_string(message)) {
+                             webkit_script_message_reply_return_error_message(reply, "bridge messages are text");
+                             return TRUE;
+                         }
+                         GCharPtr text(jsc_value_to_string(message));
+                         auto context = GObjectPtr<JSCContext>::add_ref(jsc_value_get_context(message));
+                         webkit_script_message_reply_ref(reply);
+                         self->receive(text.get(), [reply, context = std::make_shared<GObjectPtr<JSCContext>>(
+                                                              std::move(context))](std::string answer) {
+                             auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context->get(), answer.c_str()));
+                             webkit_script_message_reply_return_value(reply, value.get());
+                             webkit_script_message_reply_unref(reply);
+                         });
+                         return TRUE;
+                     }),
+                     this);
+}
+
+PageBridge::~PageBridge() {
+    if (content_manager_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(content_manager_, this);
+        g_object_unref(content_manager_);
+    }
+}
+
+void PageBridge::attach(MainWindow& window) {
+    window_ = &window;
+    g_signal_connect(window.web_view(), "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                         auto* self = static_cast<PageBridge*>(data);
+                         if (event == WEBKIT_LOAD_COMMITTED) self->page_changed();
+                         if (event == WEBKIT_LOAD_FINISHED) g_debug("page load finished");
+                     }),
+                     this);
+}
+
+std::uint32_t PageBridge::last_hot_key_time() const { return shortcuts_->last_press_time(); }
+
+void PageBridge::page_changed() {
+    // A new document: the old page's hot keys go, and the new one must ask for a new token.
+    shortcuts_->remove_all();
+    shortcut_texts_.clear();
+    token_ = new_token();
+    token_issued_ = false;
+}
+
+void PageBridge::receive(std::string_view text, std::function<void(std::string)> reply) {
+    if (!token_issued_ && text == "hello") {
+        if (token_.empty()) token_ = new_token();
+        token_issued_ = true;
+        reply(token_);
+        return;
+    }
+    const std::size_t newline = text.find('\n');
+    if (!token_issued_ || newline == std::string_view::npos || text.substr(0, newline) != token_) {
+        reply(encode_error(0, "bridge message refused: it does not come from the application's page"));
+        return;
+    }
+    router_.handle(text.substr(newline + 1), std::move(reply));
+}
+
+void PageBridge::push(std::string_view kind, const nlohmann::json& payload) {
+    if (window_ == nullptr || window_->web_view() == nullptr) return;
+    // The message travels as an argument, never as code.
+    const std::string message = encode_event(kind, payload);
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&builder, "{sv}", "message", g_variant_new_string(message.c_str()));
+    webkit_web_view_call_async_javascript_function(
+        window_->web_view(), "if (window.__lorvane_deliver__) window.__lorvane_deliver__(message);", -1,
+        g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void PageBridge::on_hot_key(const std::string& canonical) {
+    auto it = shortcut_texts_.find(canonical);
+    if (it == shortcut_texts_.end()) return;
+    push("shortcut", {{"shortcut", it->second}, {"state", "Pressed"}});
+}
+
+void PageBridge::window_op(std::string_view op, const nlohmann::json& args, Done done) {
+    if (window_ == nullptr || window_->web_view() == nullptr) {
+        done(make_error("window not found: main"));
+        return;
+    }
+    MainWindow& window = *window_;
+    if (op == "minimize") {
+        window.minimize();
+    } else if (op == "unminimize") {
+        window.unminimize();
+    } else if (op == "maximize") {
+        window.maximize();
+    } else if (op == "unmaximize") {
+        window.unmaximize();
+    } else if (op == "toggle_maximize") {
+        window.toggle_maximize();
+    } else if (op == "set_always_on_top") {
+        auto value = bool_arg(args, "value");
+        if (!value) {
+            done(value.error());
+            return;
+        }
+        window.set_always_on_top(*value);
+    } else if (op == "set_focus") {
+        window.set_focus();
+    } else {
+        done(window.query(op));
+        return;
+    }
+    done(nlohmann::json(nullptr));
+}
+
+void PageBridge::open_url(std::string address, Done done) {
+    open_with_default_handler(address, [done = std::move(done)](Result<void> opened) { done(done_null(opened)); });
+}
+
+void PageBridge::shortcut_op(std::string_view op, const nlohmann::json& args, Done done) {
+    if (op == "unregister_all") {
+        shortcuts_->remove_all();
+        shortcut_texts_.clear();
+        done(nlohmann::json(nullptr));
+        return;
+    }
+    std::vector<std::string> texts;
+    if (op == "register_all") {
+        auto list = string_list_arg(args, "shortcuts");
+        if (!list) return done(list.error());
+        texts = std::move(list).value();
+    } else {
+        auto one = string_arg(args, "shortcut");
+        if (!one) return done(one.error());
+        texts.push_back(std::move(one).value());
+    }
+    std::vector<Accelerator> accelerators;
+    for (const std::string& text : texts) {
+        auto accelerator = parse_accelerator(text);
+        if (!accelerator) return done(accelerator.error());
+        accelerators.push_back(std::move(accelerator).value());
+    }
+    if (op == "is_registered") return done(nlohmann::json(shortcuts_->contains(accelerators.front())));
+    if (op == "unregister") {
+        auto removed = shortcuts_->remove(accelerators.front());
+        if (removed) shortcut_texts_.erase(to_string(accelerators.front()));
+        return done(done_null(removed));
+    }
+    // register / register_all: all or nothing.
+    std::vector<Accelerator> added;
+    for (std::size_t i = 0; i < accelerators.size(); ++i) {
+        const bool already = shortcuts_->contains(accelerators[i]);
+        if (auto grabbed = shortcuts_->add(accelerators[i]); !grabbed) {
+            for (const Accelerator& undo : added) {
+                (void)shortcuts_->remove(undo);
+                shortcut_texts_.erase(to_string(undo));
+            }
+            return done(grabbed.error());
+        }
+        if (!already) added.push_back(accelerators[i]);
+        shortcut_texts_[to_string(accelerators[i])] = texts[i];
+    }
+    done(nlohmann::json(nullptr));
+}
+
+void PageBridge::event_op(std::string_view op, const nlohmann::json& args, Done done) {
+    auto event = string_arg(args, "event");
+    if (!event) return done(event.error());
+    if (op == "emit") {
+        const auto payload = args.contains("payload") ? args.at("payload") : nlohmann::json(nullptr);
+        push("event", {{"event", *event}, {"payload", payload}});
+    }
+    // Listening needs nothing here: the bridge script keeps the page's listeners.
+    done(nlohmann::json(nullptr));
+}
+
+void PageBridge::host_command(std::string name, const nlohmann::json&, Done done) {
+    if (!command_handler_) return done(make_error("command " + name + " not found"));
+    command_handler_(app_, name, PendingRequest([done = std::move(done)](Result<nlohmann::json> result) {
+                         done(std::move(result));
+                     }));
+}
+
+void PageBridge::start_at_login_op(std::string_view op, Done done) {
+    if (start_at_login_ == nullptr) return done(make_error("start at login is not set up"));
+    if (op == "enable") return done(done_null(start_at_login_->enable()));
+    if (op == "disable") return done(done_null(start_at_login_->disable()));
+    if (op == "is_enabled") {
+        auto enabled = start_at_login_->is_enabled();
+        if (!enabled) return done(enabled.error());
+        return done(nlohmann::json(*enabled));
+    }
+    done(make_error("unknown operation autostart." + std::string(op)));
+}
+
+}  // namespace lorvane::shell::gtk

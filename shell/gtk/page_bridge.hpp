@@ -1,0 +1,65 @@
+#pragma once
+
+// The web view's end of the page bridge: it puts our bridge script into the page, takes the
+// page's messages, hands them to the platform-free router and carries out what the router
+// asks of this platform (window operations, hot keys, opening addresses, events, start at
+// login, host commands).
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "lorvane/shell/app.hpp"
+#include "lorvane/shell/bridge_router.hpp"
+#include "lorvane/shell/config.hpp"
+#include "lorvane/shell/start_at_login.hpp"
+
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace lorvane::shell::gtk {
+
+class GlobalShortcuts;
+class MainWindow;
+
+class PageBridge : public PageServices {
+public:
+    PageBridge(const AppContext& context, App& app, const CommandHandler& command_handler, StartAtLogin* start_at_login);
+    ~PageBridge() override;
+    PageBridge(const PageBridge&) = delete;
+    PageBridge& operator=(const PageBridge&) = delete;
+
+    WebKitUserContentManager* content_manager() const { return content_manager_; }
+    // Binds the bridge to the window whose page it serves.
+    void attach(MainWindow& window);
+    std::uint32_t last_hot_key_time() const;
+
+    // PageServices
+    void window_op(std::string_view op, const nlohmann::json& args, Done done) override;
+    void open_url(std::string address, Done done) override;
+    void shortcut_op(std::string_view op, const nlohmann::json& args, Done done) override;
+    void event_op(std::string_view op, const nlohmann::json& args, Done done) override;
+    void host_command(std::string name, const nlohmann::json& args, Done done) override;
+    void start_at_login_op(std::string_view op, Done done) override;
+
+    // Used by the signal handlers.
+    void receive(std::string_view text, std::function<void(std::string)> reply);
+    void page_changed();
+
+private:
+    void push(std::string_view kind, const nlohmann::json& payload);
+    void on_hot_key(const std::string& canonical);
+
+    App& app_;
+    const CommandHandler& command_handler_;
+    StartAtLogin* start_at_login_;
+    BridgeRouter router_;
+    WebKitUserContentManager* content_manager_ = nullptr;
+    MainWindow* window_ = nullptr;
+    std::unique_ptr<GlobalShortcuts> shortcuts_;
+    std::map<std::string, std::string> shortcut_texts_;  // canonical -> as the page wrote it
+    std::string token_;
+    bool token_issued_ = false;
+};
+
+}  // namespace lorvane::shell::gtk
