@@ -1,7 +1,11 @@
 import "./styles.css";
+import { currentHour, pruneLogoCache } from "./logos";
 
 // Placeholder page until the real bar lands: a transparent 1920x100 window
 // holding one dark, rounded 1152x80 strip.
+
+// Logos fetched a week ago or more are fetched afresh when next needed.
+pruneLogoCache(currentHour());
 
 const root = document.getElementById("root");
 if (root) {
