@@ -7,6 +7,9 @@ namespace {
 
 shell::Result<int> parse_number(std::string_view text, std::string_view what) {
     int value = 0;
+    if (text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return shell::make_error("invalid " + std::string(what) + " \"" + std::string(text) + "\"");
+    }
     const auto* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc{} || ptr != end || (text.size() > 1 && text.front() == '0')) {

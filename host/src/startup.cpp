@@ -18,11 +18,19 @@ namespace {
 
 }  // namespace
 
+const HostConfig& host_config() {
+    // Built once, before anything reaches the shell, and read-only for the rest of the
+    // process's life: the shell keeps pointers into it.
+    static const HostConfig config = [] {
+        auto built = build_host_config();
+        if (!built) fatal_configuration(built.error());
+        return std::move(built).value();
+    }();
+    return config;
+}
+
 int start(shell::Shell& shell, const EmbeddedPage& page) {
-    // The three parsed values are checked before anything reaches the shell.
-    auto built = build_host_config();
-    if (!built) fatal_configuration(built.error());
-    const HostConfig& config = *built;
+    const HostConfig& config = host_config();
 
     shell.set_tray(build_tray_menu());
     shell.set_command_handler(dispatch_command);

@@ -13,6 +13,11 @@ struct EmbeddedPage {
     shell::RgbaImage icon;
 };
 
+struct HostConfig;
+// The application's configuration, parsed on first use; a value that fails to parse ends
+// the process with exit code 101 before the shell starts.
+const HostConfig& host_config();
+
 // Wires the shell (tray menu, command handler, tray handler, start at login) and runs it
 // with the application context. Returns the process's exit code when `run` comes back.
 int start(shell::Shell& shell, const EmbeddedPage& page);

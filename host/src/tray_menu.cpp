@@ -9,8 +9,12 @@ namespace lorvane::host {
 
 shell::TrayMenu build_tray_menu() {
     shell::TrayMenu menu;
-    menu.items.push_back({.id = std::string(toggle_item_id), .title = std::string(hide_caption)});
-    menu.items.push_back({.id = std::string(quit_item_id), .title = std::string(quit_caption)});
+    for (auto [id, caption] : {std::pair{toggle_item_id, hide_caption}, std::pair{quit_item_id, quit_caption}}) {
+        shell::MenuItem item;
+        item.id = std::string(id);
+        item.title = std::string(caption);
+        menu.items.push_back(std::move(item));
+    }
     return menu;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_shell.hpp"
+#include "lorvane/shell/url_scope.hpp"
 
 namespace lorvane::host {
 namespace {
