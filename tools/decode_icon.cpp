@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     lorvane::tools::append_byte_array(out, symbol + "_rgba", image->rgba);
     out += "\n}  // namespace\n\n";
     out += "extern const shell::RgbaImage " + symbol + ";\n";
-    out += "const shell::RgbaImage " + symbol + "{" + std::to_string(glyph_size) + ", " +
+    out += "constinit const shell::RgbaImage " + symbol + "{" + std::to_string(glyph_size) + ", " +
            std::to_string(glyph_size) + ", " + symbol + "_rgba};\n\n";
     out += "}  // namespace lorvane::host\n";
 

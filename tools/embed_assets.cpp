@@ -79,7 +79,7 @@ Result<std::string> render_asset_table(const std::vector<PageFile>& files) {
         "};\n\n"
         "}  // namespace\n\n"
         "extern const shell::AssetTable asset_table;\n"
-        "const shell::AssetTable asset_table{entries};\n\n"
+        "constinit const shell::AssetTable asset_table{entries};\n\n"
         "}  // namespace lorvane::host\n";
     return out;
 }
