@@ -110,6 +110,15 @@ describe("scoreSites on other records", () => {
     expect(matchSites([record(""), record("   ")], " ")).toEqual([]);
   });
 
+  it("averages all chunks of a long text, each searched from its own start", () => {
+    // 34 units: chunks of 32 at 0 and 2. The first hits the name at 0 (0.001).
+    // The second expects position 2; its first full match, scanning leftwards,
+    // starts at 1 (1/100) and, being at or left of the expected position, ends
+    // the scan before position 0 (2/100) is looked at. (0.001 + 0.01) / 2.
+    const data = [record("a".repeat(33) + "b")];
+    expect(scoreSites(data, "a".repeat(34))).toEqual([{ site: data[0], score: (0.001 + 0.01) / 2 }]);
+  });
+
   it("keeps input order for equal scores", () => {
     const data = [record("beta"), record("alpha"), record("alpha")];
     expect(matchSites(data, "alpha")).toEqual([data[1], data[2]]);
