@@ -75,6 +75,11 @@ protected:
         const std::string identifier(context.identity.identifier);
         GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
         GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+        // The graphics stack keeps its shader cache (in a folder of its own) with the rest of
+        // the web view's cache.
+        if (g_getenv("MESA_SHADER_CACHE_DIR") == nullptr && g_mkdir_with_parents(cache_dir.get(), 0700) == 0) {
+            g_setenv("MESA_SHADER_CACHE_DIR", cache_dir.get(), FALSE);
+        }
         auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
             "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
         app->web_context = GObjectPtr<WebKitWebContext>::adopt(

@@ -34,6 +34,10 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
     const std::string content_type(served->content_type);
     webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    // Module scripts and stylesheets are fetched in CORS mode even from their own origin.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(page_origin).c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

@@ -1,0 +1,312 @@
+"""A real desktop for end-to-end tests: Xvfb, the openbox window manager, a D-Bus session bus
+with a notification-area watcher, a private home folder and a stand-in default browser. And
+the means to drive Lorvane inside it the way a user does: key presses, the tray menu, the X
+server's own view of the window, screenshots."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import dbus
+from Xlib import X, Xatom, display as xdisplay
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+BUILD = Path(os.environ.get("LORVANE_BUILD_DIR", ROOT / "build"))
+PYTHON = "/usr/bin/python3"
+BACKDROP = (128, 128, 128)  # what the compositing manager draws behind all windows
+
+
+def wait_for(condition, timeout=10.0, interval=0.02, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class Desktop:
+    def __init__(self, width=1920, height=1080):
+        self.width, self.height = width, height
+        self.home = Path(tempfile.mkdtemp(prefix="lorvane-home-"))
+        self.runtime = Path(tempfile.mkdtemp(prefix="lorvane-run-"))
+        os.chmod(self.runtime, 0o700)
+        self.processes = []
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(self.home),
+            "XDG_CONFIG_HOME": str(self.home / ".config"),
+            "XDG_DATA_HOME": str(self.home / ".local/share"),
+            "XDG_CACHE_HOME": str(self.home / ".cache"),
+            "XDG_STATE_HOME": str(self.home / ".local/state"),
+            "XDG_RUNTIME_DIR": str(self.runtime),
+            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
+            "LANG": "C.UTF-8",
+            "NO_AT_BRIDGE": "1",
+        }
+        self._install_browser()
+        self.snapshot_before = None
+
+    # -- set-up --------------------------------------------------------------------------
+    def _install_browser(self):
+        apps = self.home / ".local/share/applications"
+        apps.mkdir(parents=True)
+        (apps / "stand-in-browser.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=Stand-in browser\n"
+            f"Exec={PYTHON} {HERE / 'stand_in_browser.py'} %u\n"
+            "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\nNoDisplay=true\n"
+        )
+        config = self.home / ".config"
+        config.mkdir(parents=True)
+        (config / "mimeapps.list").write_text(
+            "[Default Applications]\n"
+            "x-scheme-handler/http=stand-in-browser.desktop\n"
+            "x-scheme-handler/https=stand-in-browser.desktop\n"
+            "x-scheme-handler/mailto=stand-in-browser.desktop\n"
+        )
+
+    def start(self):
+        number = 50
+        while Path(f"/tmp/.X11-unix/X{number}").exists() or Path(f"/tmp/.X{number}-lock").exists():
+            number += 1
+        self.env["DISPLAY"] = f":{number}"
+        self._spawn(["Xvfb", f":{number}", "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"])
+        wait_for(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0,
+                 what="the X server")
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        self._spawn(["openbox"])
+        self.display = xdisplay.Display(self.env["DISPLAY"])
+        wait_for(self._wm_ready, what="the window manager")
+        # A compositing manager, so that transparent windows are drawn as such, over its
+        # plain grey backdrop.
+        self._spawn(["xcompmgr", "-n"])
+        watcher = subprocess.Popen([PYTHON, str(HERE / "sni_watcher.py")], env=self.env,
+                                   stdout=subprocess.PIPE, text=True)
+        self.processes.append(watcher)
+        assert watcher.stdout.readline().strip() == "ready"
+        self.bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        self.snapshot_before = self.files_in_home()
+        return self
+
+    def _spawn(self, argv):
+        process = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def _wm_ready(self):
+        atom = self.display.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        return self.display.screen().root.get_full_property(atom, X.AnyPropertyType) is not None
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    # -- the files a program wrote -------------------------------------------------------
+    def files_in_home(self):
+        return {str(p.relative_to(self.home)) for p in self.home.rglob("*") if p.is_file()}
+
+    def opened_addresses(self):
+        log = self.home / "opened-addresses.txt"
+        return log.read_text(encoding="utf-8").splitlines() if log.exists() else []
+
+    # -- input -----------------------------------------------------------------------------
+    def keys(self, *keys, delay_ms=12):
+        subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *keys], env=self.env, check=True)
+
+    def type(self, text, delay_ms=12):
+        subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text], env=self.env, check=True)
+
+    # -- screenshots -----------------------------------------------------------------------
+    def screenshot(self, path):
+        path = Path(path)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["import", "-window", "root", str(path)], env=self.env, check=True)
+        return path
+
+    def pixel(self, x, y):
+        """(r, g, b) of the screen at (x, y), as the X server holds it."""
+        root = self.display.screen().root
+        image = root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF)
+        b, g, r = image.data[0], image.data[1], image.data[2]
+        return r, g, b
+
+
+class LorvaneWindow:
+    """The X server's view of the window titled "main"."""
+
+    def __init__(self, desktop, window):
+        self.desktop = desktop
+        self.window = window
+        d = desktop.display
+        self._atoms = {name: d.intern_atom(name) for name in (
+            "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE",
+            "_NET_WM_STATE_HIDDEN", "_NET_ACTIVE_WINDOW", "WM_STATE", "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS")}
+
+    def _property(self, name, kind=X.AnyPropertyType):
+        prop = self.window.get_full_property(self._atoms[name], kind)
+        return prop.value if prop is not None else None
+
+    def viewable(self):
+        return self.window.get_attributes().map_state == X.IsViewable
+
+    def wm_state(self):
+        """1 normal, 3 iconic, None withdrawn (hidden)."""
+        value = self._property("WM_STATE")
+        return int(value[0]) if value is not None and len(value) else None
+
+    def net_state(self):
+        value = self._property("_NET_WM_STATE") or []
+        names = set()
+        for atom in value:
+            names.add(self.desktop.display.get_atom_name(atom))
+        return names
+
+    def decorated(self):
+        hints = self._property("_MOTIF_WM_HINTS")
+        # flags bit 1: decorations field present; decorations 0 means none.
+        return not (hints is not None and len(hints) >= 3 and (hints[0] & 2) and hints[2] == 0)
+
+    def geometry(self):
+        """Client area in root coordinates: (x, y, width, height)."""
+        g = self.window.get_geometry()
+        origin = self.window.translate_coords(self.desktop.display.screen().root, 0, 0)
+        return -origin.x, -origin.y, g.width, g.height
+
+    def is_active(self):
+        root = self.desktop.display.screen().root
+        value = root.get_full_property(self._atoms["_NET_ACTIVE_WINDOW"], X.AnyPropertyType)
+        if value is None or not len(value.value):
+            return False
+        return int(value.value[0]) == self.window.id
+
+
+def find_main_window(desktop):
+    d = desktop.display
+    wm_name = d.intern_atom("_NET_WM_NAME")
+    utf8 = d.intern_atom("UTF8_STRING")
+
+    def search(window):
+        try:
+            prop = window.get_full_property(wm_name, utf8)
+            title = prop.value.decode() if prop is not None else window.get_wm_name()
+            wm_class = window.get_wm_class()
+        except Exception:
+            return None
+        if title == "main" and wm_class and "lorvane" in wm_class[0].lower():
+            return window
+        try:
+            children = window.query_tree().children
+        except Exception:
+            return None
+        for child in children:
+            found = search(child)
+            if found is not None:
+                return found
+        return None
+
+    found = search(d.screen().root)
+    return LorvaneWindow(desktop, found) if found is not None else None
+
+
+class Tray:
+    """The app's status notifier item and its exported menu, as a tray host sees them."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        watcher = desktop.bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
+        items = watcher.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+                            dbus_interface=dbus.PROPERTIES_IFACE)
+        if not items:
+            raise LookupError("no tray item registered")
+        service, path = str(items[-1]).split("/", 1)
+        self.item = desktop.bus.get_object(service, "/" + path)
+        menu_path = self.item.Get("org.kde.StatusNotifierItem", "Menu", dbus_interface=dbus.PROPERTIES_IFACE)
+        self.menu = desktop.bus.get_object(service, menu_path)
+
+    def item_property(self, name):
+        return self.item.Get("org.kde.StatusNotifierItem", name, dbus_interface=dbus.PROPERTIES_IFACE)
+
+    def entries(self):
+        """[(id, label, properties)] of the menu's top level, in order."""
+        _, layout = self.menu.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface="com.canonical.dbusmenu")
+        entries = []
+        for child in layout[2]:
+            item_id, props = int(child[0]), dict(child[1])
+            entries.append((item_id, str(props.get("label", "")), props))
+        return entries
+
+    def labels(self):
+        return [label for _, label, props in self.entries() if props.get("visible", True)]
+
+    def choose(self, label):
+        for item_id, item_label, _ in self.entries():
+            if item_label == label:
+                # Not waited for: Quit ends the process before it could answer.
+                self.menu.Event(item_id, "clicked", dbus.String("", variant_level=1), dbus.UInt32(0),
+                                dbus_interface="com.canonical.dbusmenu", ignore_reply=True)
+                self.desktop.bus.flush()
+                return
+        raise LookupError(f"no menu item {label!r} in {self.labels()}")
+
+
+class Lorvane:
+    """The real executable, started inside a Desktop."""
+
+    def __init__(self, desktop, args=(), executable=None):
+        self.desktop = desktop
+        self.stdout_path = desktop.home.parent / f"{desktop.home.name}.stdout"
+        self.stderr_path = desktop.home.parent / f"{desktop.home.name}.stderr"
+        self.process = subprocess.Popen(
+            [str(executable or BUILD / "lorvane"), *args], env=desktop.env,
+            stdout=open(self.stdout_path, "w"), stderr=open(self.stderr_path, "w"))
+
+    def wait_ready(self, timeout=20):
+        self.window = wait_for(lambda: find_main_window(self.desktop), timeout, what="the window 'main'")
+        self.tray = wait_for(self._tray, timeout, what="the tray item")
+        return self
+
+    def _tray(self):
+        try:
+            tray = Tray(self.desktop)
+            return tray if tray.labels() else None
+        except (LookupError, dbus.DBusException):
+            return None
+
+    def stdout(self):
+        return self.stdout_path.read_text(errors="replace")
+
+    def stderr(self):
+        return self.stderr_path.read_text(errors="replace")
+
+    def exit_code(self, timeout=10):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
