@@ -182,7 +182,11 @@ Result<void> MainWindow::show() {
         gtk_window_iconify(GTK_WINDOW(window_));
         gtk_widget_show(window_);
     } else {
-        gtk_window_present_with_time(GTK_WINDOW(window_), user_time_ ? user_time_() : GDK_CURRENT_TIME);
+        // Shown in answer to the user just now (the tray menu, the hot key): the server's
+        // current time lets the window manager hand it the focus.
+        const std::uint32_t now = gdk_x11_get_server_time(gtk_widget_get_window(window_));
+        gtk_widget_show(window_);
+        gtk_window_present_with_time(GTK_WINDOW(window_), now);
     }
     return {};
 }
@@ -253,7 +257,10 @@ void MainWindow::set_always_on_top(bool on_top) { gtk_window_set_keep_above(GTK_
 
 void MainWindow::set_focus() {
     if (!gtk_widget_get_visible(window_)) return;
-    const std::uint32_t time = user_time_ ? user_time_() : GDK_CURRENT_TIME;
+    // The time of the input that asked for the focus (the hot-key press), so that the window
+    // manager grants it; the server's time when we know of none.
+    std::uint32_t time = user_time_ ? user_time_() : 0;
+    if (time == 0) time = gdk_x11_get_server_time(gtk_widget_get_window(window_));
     gtk_window_present_with_time(GTK_WINDOW(window_), time);
     gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }

@@ -1,0 +1,85 @@
+"""Start-up and the ways out, seen from outside: the X server, the session bus, the files."""
+
+import subprocess
+
+from desktop import BACKDROP, BUILD, Lorvane, find_main_window, wait_for
+
+PROFILE_FOLDERS = (".cache/com.lorvane.dev/", ".local/share/com.lorvane.dev/")
+
+
+def bar_pixel_expected():
+    # The bar's background, #0B1215 at alpha 242/255, over the backdrop.
+    alpha = 242 / 255
+    return tuple(round(c * alpha + b * (1 - alpha)) for c, b in zip((0x0B, 0x12, 0x15), BACKDROP))
+
+
+def close_to(actual, expected, tolerance=2):
+    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
+
+
+def test_starts_hidden_with_only_a_tray_icon(lorvane):
+    window = lorvane.window
+    assert not window.viewable()
+    assert window.wm_state() is None  # never mapped: no taskbar or pager entry to have
+    assert window.geometry()[2:] == (1920, 100)
+    assert not window.decorated()
+    assert lorvane.tray.labels() == ["Hide", "Quit"]
+    entries = lorvane.tray.entries()
+    for _, _, props in entries:
+        assert props.get("enabled", True) and "toggle-type" not in props and "shortcut" not in props
+    assert all(props.get("type", "standard") != "separator" for _, _, props in entries)
+
+
+def test_page_is_served_from_memory_and_its_script_draws_the_bar(desktop, lorvane, shots):
+    lorvane.tray.choose("Hide")  # shows the window
+    window = lorvane.window
+    wait_for(window.viewable, what="the window to show")
+    assert window.net_state() >= {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
+    x, y, width, height = window.geometry()
+    expected = bar_pixel_expected()
+    # The bar is drawn by the page's script; until it runs the window is see-through.
+    wait_for(lambda: close_to(desktop.pixel(x + 960, y + 50), expected), what="the bar to be painted")
+    desktop.screenshot(shots / "shown.png")
+    assert close_to(desktop.pixel(x + 5, y + 50), BACKDROP), "outside the bar the window is see-through"
+    assert close_to(desktop.pixel(x + 384 + 20, y + 50), expected)
+    assert close_to(desktop.pixel(x + 384 - 20, y + 50), BACKDROP, tolerance=12)
+    assert "asset not found" not in lorvane.stderr()
+
+
+def test_writes_nothing_outside_its_profile_and_runtime_folders(desktop, lorvane):
+    lorvane.tray.choose("Hide")
+    wait_for(lorvane.window.viewable, what="the window to show")
+    lorvane.tray.choose("Quit")
+    assert lorvane.exit_code() == 0
+    written = desktop.files_in_home() - desktop.snapshot_before
+    stray = sorted(f for f in written if not f.startswith(PROFILE_FOLDERS) and not f.startswith(".cache/openbox/"))
+    assert stray == []
+    assert any(f.startswith(PROFILE_FOLDERS) for f in written), "the web view keeps its profile in our folders"
+
+
+def test_alt_f4_on_the_shown_window_ends_with_exit_code_0(desktop, lorvane):
+    lorvane.tray.choose("Hide")
+    wait_for(lambda: lorvane.window.viewable() and lorvane.window.is_active(), what="the window to take the focus")
+    desktop.keys("alt+F4")
+    assert lorvane.exit_code() == 0
+
+
+def test_without_a_display_it_exits_101_and_says_why(desktop):
+    env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
+    result = subprocess.run([str(BUILD / "lorvane")], env=env, capture_output=True, text=True, timeout=30)
+    assert result.returncode == 101
+    assert "error while running the application:" in result.stderr
+    assert "display" in result.stderr
+
+
+def test_launch_arguments_change_nothing(desktop):
+    app = Lorvane(desktop, args=["--flag1", "--flag2"]).wait_ready()
+    try:
+        assert not app.window.viewable()
+        assert app.tray.labels() == ["Hide", "Quit"]
+        app.tray.choose("Hide")
+        wait_for(app.window.viewable, what="the window to show")
+        assert app.window.geometry() == (0, 490, 1920, 100)
+        assert not (desktop.home / ".config/autostart").exists(), "start at login is never turned on by itself"
+    finally:
+        app.stop()
