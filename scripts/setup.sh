@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev
   libbrotli-dev libicu-dev nlohmann-json3-dev libpng-dev libgtest-dev libgmock-dev
   # a virtual desktop to run and test in
-  xvfb openbox xdotool x11-utils dbus dbus-x11 imagemagick at-spi2-core
+  xvfb openbox xcompmgr xdotool x11-utils dbus imagemagick
   # end-to-end tests
   python3 python3-pytest python3-dbus python3-gi python3-xlib gir1.2-glib-2.0
 )
