@@ -131,6 +131,12 @@ class Desktop:
     def keys(self, *keys, delay_ms=12):
         subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *keys], env=self.env, check=True)
 
+    def hold(self, keys, seconds):
+        """Presses `keys` and keeps them down, so that the server repeats them."""
+        subprocess.run(["xdotool", "keydown", keys], env=self.env, check=True)
+        time.sleep(seconds)
+        subprocess.run(["xdotool", "keyup", keys], env=self.env, check=True)
+
     def type(self, text, delay_ms=12):
         subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text], env=self.env, check=True)
 

@@ -1,0 +1,36 @@
+// Runs the real window shell with the probe page instead of the launcher: the application's
+// configuration and access rules, a host command "ping", start at login with the launch
+// arguments, and no tray.
+
+#include <string>
+
+#include "host_config.hpp"
+#include "lorvane/shell/shell.hpp"
+#include "page_assets.hpp"
+#include "startup.hpp"
+
+int main() {
+    using namespace lorvane;
+    auto shell = shell::make_platform_shell();
+    shell->set_command_handler([](shell::App&, std::string_view name, shell::PendingRequest request) {
+        if (name == "ping") {
+            request.resolve("pong");
+        } else {
+            request.reject("command " + std::string(name) + " not found");
+        }
+    });
+    shell->add_start_at_login(shell::LauncherStyle::LaunchAgent, {"--flag1", "--flag2"});
+    const host::HostConfig& config = host::host_config();
+    const shell::AppContext context{
+        .identity = config.identity,
+        .version = config.version,
+        .window = config.window,
+        .access_rules = config.access_rules,
+        .url_scope = &config.url_scope,
+        .assets = &host::asset_table,
+        .icon = {},
+        .allowed_programs = host::allowed_programs,
+    };
+    auto ran = shell->run(context);
+    return ran ? 0 : host::exit_code_build_failed;
+}

@@ -1,0 +1,115 @@
+// Exercises the page bridge and reports each outcome on the console as
+// "PROBE {name, ok, value|error}"; "PROBE-DONE" ends a run. The end-to-end test reads them.
+const shell = window.__LORVANE__;
+const report = (name, ok, detail) =>
+  console.log("PROBE " + JSON.stringify(ok ? { name, ok, value: detail } : { name, ok, error: String(detail) }));
+const check = async (name, promise) => {
+  try {
+    report(name, true, await promise);
+  } catch (error) {
+    report(name, false, error);
+  }
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function firstLoad() {
+  report("bridge-present", !!shell, typeof shell);
+  report("bridge-frozen", Object.isFrozen(shell), "");
+
+  for (const op of ["is_minimized", "is_visible", "is_maximized", "is_focused", "is_decorated", "is_resizable",
+                    "is_maximizable", "is_minimizable", "is_closable", "is_fullscreen", "title", "scale_factor",
+                    "inner_size", "outer_size", "inner_position", "outer_position", "current_monitor",
+                    "primary_monitor", "available_monitors", "theme"]) {
+    await check("window." + op, shell.window.call(op));
+  }
+  for (const op of ["show", "hide", "center", "close", "create", "set_title", "set_size", "set_position"]) {
+    await check("refused.window." + op, shell.window.call(op, { title: "x", width: 1, height: 1, x: 0, y: 0 }));
+  }
+  await check("after-refusals.is_visible", shell.window.is_visible());
+  await check("window.unknown_label", shell.request("window", "is_visible", { label: "other" }));
+  for (const family of ["fs", "path", "os", "process", "dialog", "http", "clipboard", "cli"]) {
+    await check("family." + family, shell.request(family, "anything", {}));
+  }
+  await check("app.name", shell.app.name());
+  await check("app.version", shell.app.version());
+  await check("app.shell_version", shell.app.shell_version());
+  await check("refused.app.show", shell.request("app", "show"));
+  await check("notification.is_permission_granted", shell.notification.is_permission_granted());
+  await check("refused.notification.notify", shell.request("notification", "notify", { title: "x" }));
+  await check("shell.execute", shell.run_program("sh", ["-c", "true"]));
+  await check("shell.kill", shell.request("shell", "kill", { pid: 1 }));
+  await check("command.ping", shell.invoke("ping"));
+  await check("command.nope", shell.invoke("nope"));
+  await check("malformed.args", shell.request("window", "set_always_on_top", { value: "yes" }));
+
+  await check("open.accepted", shell.open_url("https://example.com/lorvane?q=a+b#frag"));
+  for (const address of ["ftp://example.com/x", "javascript:alert(1)", "file:///etc/passwd", "HTTPS://example.com",
+                         " https://example.com", "https://a"]) {
+    await check("open.refused " + address, shell.open_url(address));
+  }
+
+  let eventPayload = null;
+  const stop = await shell.events.listen("probe-event", (event) => { eventPayload = event.payload; });
+  await check("event.emit", shell.events.emit("probe-event", { n: 7 }));
+  for (let i = 0; i < 50 && eventPayload === null; i++) await sleep(20);
+  report("event.received", eventPayload !== null && eventPayload.n === 7, JSON.stringify(eventPayload));
+  await stop();
+
+  await check("autostart.enable", shell.request("autostart", "enable"));
+  await check("autostart.is_enabled.after_enable", shell.request("autostart", "is_enabled"));
+  await check("autostart.disable", shell.request("autostart", "disable"));
+  await check("autostart.is_enabled.after_disable", shell.request("autostart", "is_enabled"));
+
+  // alert and confirm show nothing: they become refused dialog requests.
+  window.alert("probe alert");
+  report("confirm", window.confirm("probe confirm") === false, "");
+
+  // A frame of another origin can reach the message handler but never gets an answer.
+  const frameResult = new Promise((resolve) => {
+    window.addEventListener("message", (event) => resolve(event.data), { once: true });
+  });
+  const frame = document.createElement("iframe");
+  frame.setAttribute("sandbox", "allow-scripts");
+  frame.srcdoc = `<script>
+    const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.lorvane;
+    const tell = (what) => parent.postMessage(what, "*");
+    if (!handler) { tell("no-handler"); } else {
+      Promise.all([
+        handler.postMessage("hello"),
+        handler.postMessage('{"id":1,"family":"shell","op":"open","args":{"url":"https://example.com/from-frame"}}'),
+      ]).then((answers) => tell("answered " + JSON.stringify(answers)), (error) => tell("failed " + error));
+    }
+  <\/script>`;
+  document.body.appendChild(frame);
+  report("subframe", true, await frameResult);
+
+  // Navigation away from our own origin and new windows are refused.
+  report("window.open", window.open("https://example.com/popup") === null, "");
+  window.location.href = "https://example.com/away";
+  await sleep(300);
+  report("navigation.stayed", location.origin === "lorvane://localhost", location.href);
+
+  // Hot keys: a key another client holds cannot be registered; ours fires once per press.
+  await check("shortcut.taken", shell.shortcuts.register("Ctrl+F8", () => report("shortcut.taken.fired", false, "")));
+  await check("shortcut.bad_text", shell.shortcuts.register("Ctrl+Nope", () => {}));
+  let presses = 0;
+  await check("shortcut.register", shell.shortcuts.register_shortcuts(["Ctrl+`"], (accelerator) => {
+    presses++;
+    report("shortcut.pressed", true, accelerator + " " + presses);
+  }));
+  await check("shortcut.is_registered", shell.shortcuts.is_registered("Ctrl+`"));
+  report("ready-for-keys", true, "");
+  // The test presses the key, holds it, and then asks for a reload by pressing Ctrl+F9.
+  await check("shortcut.reload_key", shell.shortcuts.register("Ctrl+F9", () => {
+    sessionStorage.setItem("probe-reloaded", "1");
+    location.reload();
+  }));
+}
+
+async function afterReload() {
+  // The old page's grabs went with it: registering the same keys again succeeds.
+  await check("reload.register_again", shell.shortcuts.register_shortcuts(["Ctrl+`"], () => report("reload.pressed", true, "")));
+  report("reloaded", true, "");
+}
+
+(sessionStorage.getItem("probe-reloaded") ? afterReload() : firstLoad()).finally(() => console.log("PROBE-DONE"));
