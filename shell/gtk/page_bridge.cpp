@@ -171,6 +171,9 @@ void PageBridge::window_op(std::string_view op, const nlohmann::json& args, Done
 }
 
 void PageBridge::open_url(std::string address, Done done) {
+    // The system takes C strings: an address with a NUL in it would open as something
+    // other than what the scope accepted.
+    if (address.find('\0') != std::string::npos) return done(make_error("the address contains a NUL character"));
     open_with_default_handler(address, [done = std::move(done)](Result<void> opened) { done(done_null(opened)); });
 }
 
