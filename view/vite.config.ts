@@ -22,5 +22,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.ts"],
+    // The stylesheet is checked as text; other CSS stays stubbed out in tests.
+    css: { include: [/styles\.css/] },
   },
 });
