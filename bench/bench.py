@@ -117,7 +117,7 @@ class Bar:
     def summoned(self):
         x, y, _, _ = self.window.geometry()
         return (self.window.viewable() and self.window.wm_state() == 1 and self.window.is_active()
-                and self.desktop.pixel(x + 960, y + 50) == BAR)
+                and all(abs(a - b) <= 3 for a, b in zip(self.desktop.pixel(x + 960, y + 50), BAR)))
 
     def dismissed(self):
         return not self.window.viewable()

@@ -104,7 +104,9 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     webkit_settings_set_allow_universal_access_from_file_urls(web_settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
-    webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // Composited rendering: the non-composited path darkens translucent areas of a transparent
+    // view as they are repainted, and the bar is 95 % opaque.
+    webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
     webkit_settings_set_enable_back_forward_navigation_gestures(web_settings, FALSE);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                               content_manager, "settings", web_settings, nullptr));

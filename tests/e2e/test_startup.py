@@ -78,8 +78,8 @@ def test_launch_arguments_change_nothing(desktop):
         assert not app.window.viewable()
         assert app.tray.labels() == ["Hide", "Quit"]
         app.tray.choose("Hide")
-        wait_for(app.window.viewable, what="the window to show")
-        assert app.window.geometry() == (0, 490, 1920, 100)
+        wait_for(lambda: app.window.viewable() and app.window.geometry() == (0, 490, 1920, 100),
+                 what="the window shown and centred")
         assert not (desktop.home / ".config/autostart").exists(), "start at login is never turned on by itself"
     finally:
         app.stop()

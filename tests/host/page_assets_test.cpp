@@ -46,6 +46,10 @@ TEST(PageAssets_Serving, TheDocumentItsScriptAndTheLogo) {
     const std::string document(root->bytes.begin(), root->bytes.end());
     EXPECT_NE(document.find("<div id=\"root\"></div>"), std::string::npos);
 
+    // The root is no key of its own: it is found through the fallbacks, with a notice.
+    EXPECT_EQ(notices.str(), "asset not found, trying fallbacks: \n");
+    notices.str("");
+
     // The document's module script is served with a script type, or it would not run.
     const auto src = document.find("src=\"/assets/");
     ASSERT_NE(src, std::string::npos);

@@ -1,0 +1,187 @@
+"""The launcher as a user meets it: the hot key, typing, Tab, Enter and Escape, with real key
+presses on a virtual desktop, screenshots of each step, and a stand-in default browser."""
+
+import time
+
+import pytest
+
+from desktop import BACKDROP, wait_for
+
+NEUTRAL = (0x8D, 0x90, 0x93)
+YOUTUBE = (0xFF, 0x00, 0x00)
+
+
+def blend(colour, alpha, under=BACKDROP):
+    return tuple(round(c * alpha + u * (1 - alpha)) for c, u in zip(colour, under))
+
+
+BAR = blend((0x0B, 0x12, 0x15), 242 / 255)
+
+
+def close(actual, expected, tolerance=3):
+    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
+
+
+def redder(pixel):
+    return pixel[0] - max(pixel[1], pixel[2])
+
+
+class Bar:
+    def __init__(self, desktop, lorvane, shots):
+        self.desktop, self.app, self.shots = desktop, lorvane, shots
+        self.window = lorvane.window
+        self.step = 0
+
+    def caption(self):
+        return self.app.tray.labels()[0]
+
+    def origin(self):
+        x, y, _, _ = self.window.geometry()
+        return x, y
+
+    def pixel(self, dx, dy):
+        x, y = self.origin()
+        return self.desktop.pixel(x + dx, y + dy)
+
+    def shot(self, name):
+        self.step += 1
+        time.sleep(0.25)
+        return self.desktop.screenshot(self.shots / f"{self.step:02d}-{name}.png")
+
+    def up(self):
+        return self.window.viewable() and self.window.wm_state() == 1
+
+    def summon(self):
+        self.desktop.keys("ctrl+grave")
+        wait_for(lambda: self.up() and self.window.is_active(), what="the bar to be summoned and focused")
+        wait_for(lambda: close(self.pixel(960, 50), BAR), what="the bar to be painted")
+
+    def glow(self):
+        # Just above the bar's top edge, in the middle: only the glow is drawn there.
+        return self.pixel(960, 7)
+
+    def focus_logs(self):
+        return self.app.stderr().count("Focus set to window") + self.app.stdout().count("Focus set to window")
+
+    def typed(self, text):
+        self.desktop.type(text)
+        time.sleep(0.2)
+
+    def press(self, *keys):
+        self.desktop.keys(*keys)
+        time.sleep(0.2)
+
+
+@pytest.fixture
+def bar(desktop, lorvane, shots):
+    b = Bar(desktop, lorvane, shots)
+    # Right after start the window is hidden but not minimised: the first press takes the
+    # dismiss path (it stays out of sight, the caption becomes Show). Pressed until the page
+    # has registered the key.
+    wait_for(lambda: (desktop.keys("ctrl+grave"), time.sleep(0.3), b.caption() == "Show")[2], timeout=20,
+             what="the first press to dismiss")
+    assert not b.window.viewable()
+    assert b.focus_logs() == 0
+    return b
+
+
+def test_summon_shows_the_empty_bar_centred_on_top_and_focused(bar):
+    bar.summon()
+    assert bar.window.geometry() == (0, 490, 1920, 100)
+    assert "_NET_WM_STATE_ABOVE" in bar.window.net_state()
+    wait_for(lambda: bar.caption() == "Hide", what="the caption Hide")
+    wait_for(lambda: bar.focus_logs() == 1, what='"Focus set to window"')
+    bar.shot("summoned")
+
+    # The bar: 1152 by 80, 384 px from the left and 10 px from the top, #0B1215 at 95 %.
+    row = [bar.pixel(x, 50) for x in range(370, 1550)]
+    inside = [i + 370 for i, p in enumerate(row) if close(p, BAR)]
+    assert inside[0] == 384 and inside[-1] == 384 + 1151
+    column = [bar.pixel(1200, y) for y in range(0, 100)]
+    inside = [y for y, p in enumerate(column) if close(p, BAR)]
+    assert inside[0] == 10 and inside[-1] == 89
+    assert close(bar.pixel(100, 50), BACKDROP), "outside the bar the window is see-through"
+    assert close(bar.glow(), NEUTRAL, tolerance=80) and redder(bar.glow()) < 10
+
+
+def test_typing_locking_and_searching_youtube(desktop, bar):
+    bar.summon()
+    neutral_glow = bar.glow()
+    bar.typed("yout")
+    bar.shot("typed-yout")
+    # The hint "Search YouTube" is drawn in YouTube's red at the right end; the glow stays neutral.
+    wait_for(lambda: max(redder(bar.pixel(x, 50)) for x in range(1300, 1530)) > 100,
+             what="the hint in YouTube's colour")
+    assert close(bar.glow(), neutral_glow) and redder(bar.glow()) < 10, "the glow stays neutral"
+    # No network here: the logo's box stays empty (nothing but the bar's background).
+    logo = [bar.pixel(x, y) for x in range(384 + 32, 384 + 56) for y in range(40, 60)]
+    assert all(close(p, BAR, tolerance=6) for p in logo)
+
+    bar.press("Tab")
+    wait_for(lambda: redder(bar.glow()) > 40, what="the glow to take the locked site's colour")
+    bar.shot("locked-youtube")
+    # The chip: YouTube's red behind the white glyph, 24 px into the bar after its padding.
+    chip = [bar.pixel(x, 50) for x in range(384 + 40, 384 + 160)]
+    assert sum(1 for p in chip if close(p, YOUTUBE, tolerance=40)) > 30
+    assert any(min(p) > 200 for p in chip), "the chip's glyph and label are white"
+
+    bar.typed("lo fi")
+    bar.press("Return")
+    wait_for(desktop.opened_addresses, what="the browser to be asked")
+    assert desktop.opened_addresses() == ["https://www.youtube.com/results?search_query=lo+fi"]
+    wait_for(lambda: bar.window.wm_state() == 3, what="the window to be minimised")
+    time.sleep(0.3)
+    assert bar.caption() == "Hide", "Enter only minimises: the caption keeps its text"
+
+    # The next press restores the bar, reset to an empty site field with a neutral glow.
+    bar.summon()
+    wait_for(lambda: redder(bar.glow()) < 10, what="the neutral glow")
+    bar.shot("after-search")
+    chip = [bar.pixel(x, 50) for x in range(384 + 40, 384 + 160)]
+    assert not any(close(p, YOUTUBE, tolerance=40) for p in chip)
+
+
+@pytest.mark.parametrize(
+    "keys, address",
+    [
+        (["Github", "Return"], "https://github.com"),
+        (["xyz", "Tab", "Return"], "https://www.google.com/search?q=xyz"),
+    ],
+    ids=["home-page", "google-fallback"],
+)
+def test_enter_opens_home_pages_and_falls_back_to_google(desktop, bar, keys, address):
+    bar.summon()
+    for key in keys:
+        if key in ("Tab", "Return"):
+            bar.press(key)
+        else:
+            bar.typed(key)
+    wait_for(desktop.opened_addresses, what="the browser to be asked")
+    assert desktop.opened_addresses() == [address]
+
+
+def test_escape_steps_back_then_minimises(bar):
+    bar.summon()
+    bar.typed("yout")
+    bar.press("Tab")
+    wait_for(lambda: redder(bar.glow()) > 40, what="the locked glow")
+    bar.press("Escape")
+    wait_for(lambda: redder(bar.glow()) < 10, what="the neutral glow")
+    bar.shot("escaped-lock")
+    assert bar.up(), "Escape in locked mode leaves the window up"
+    bar.press("Escape")
+    wait_for(lambda: bar.window.wm_state() == 3, what="the window to be minimised")
+    assert bar.caption() == "Hide"
+
+
+def test_text_typed_before_a_dismiss_is_there_after_the_next_summon(desktop, bar):
+    bar.summon()
+    bar.typed("Github")
+    bar.press("ctrl+grave")
+    wait_for(lambda: not bar.window.viewable(), what="the bar to be sent away")
+    wait_for(lambda: bar.caption() == "Show", what="the caption Show")
+    bar.summon()
+    bar.shot("kept-text")
+    bar.press("Return")
+    wait_for(desktop.opened_addresses, what="the browser to be asked")
+    assert desktop.opened_addresses() == ["https://github.com"]
