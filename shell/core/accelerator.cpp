@@ -78,7 +78,7 @@ std::optional<std::string> key_named(std::string_view name) {
             if (c < '0' || c > '9') return std::nullopt;
             number = number * 10 + (c - '0');
         }
-        if (name[1] != '0' && number >= 1 && number <= 24) return "F" + std::to_string(number);
+        if (name[1] != '0' && number >= 1 && number <= 24) return std::string("F").append(std::to_string(number));
         return std::nullopt;
     }
     static constexpr std::array<Spelling, 38> names{{
@@ -102,7 +102,7 @@ std::optional<std::string> key_named(std::string_view name) {
 }  // namespace
 
 Result<Accelerator> parse_accelerator(std::string_view text) {
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    const std::string quoted = std::string("\"").append(text).append("\"");
     if (trim(text).empty()) return make_error("empty accelerator");
 
     // "+" separates the parts, so the plus key itself is written "Plus"; a trailing "++"

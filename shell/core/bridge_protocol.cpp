@@ -48,7 +48,7 @@ std::string dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string quoted_name(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string quoted_name(std::string_view name) { return std::string("'").append(name).append("'"); }
 
 Result<const json*> find_arg(const json& args, std::string_view name) {
     if (!args.is_object()) return make_error("arguments must be an object");
