@@ -28,6 +28,18 @@ Result<std::string> executable_path() {
     return std::string(path.get());
 }
 
+// Whether a GPU render node is there to share rendered frames through.
+bool has_render_node() {
+    GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+    if (dir == nullptr) return false;
+    bool found = false;
+    while (const char* name = g_dir_read_name(dir)) {
+        if (g_str_has_prefix(name, "renderD")) found = true;
+    }
+    g_dir_close(dir);
+    return found;
+}
+
 class GtkApp : public App {
 public:
     Window* get_window(std::string_view label) override {
@@ -80,6 +92,10 @@ protected:
         if (g_getenv("MESA_SHADER_CACHE_DIR") == nullptr && g_mkdir_with_parents(cache_dir.get(), 0700) == 0) {
             g_setenv("MESA_SHADER_CACHE_DIR", cache_dir.get(), FALSE);
         }
+        // Without a GPU the web view's graphics run on a software renderer, which spends
+        // seconds compiling shaders for GPU painting before the first frame; painting on the
+        // processor is faster there.
+        if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
         auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
             "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
         app->web_context = GObjectPtr<WebKitWebContext>::adopt(
