@@ -7,7 +7,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
-from desktop import Desktop, Lorvane, wait_for  # noqa: E402
+from desktop import BACKDROP, Desktop, Lorvane, wait_for  # noqa: E402
 
 
 def main(out):
@@ -34,6 +34,8 @@ def main(out):
                  what="the hot key to be registered")
         desktop.keys("ctrl+grave")
         wait_for(app.window.viewable, what="the bar to come up")
+        x, y, _, _ = app.window.geometry()
+        wait_for(lambda: desktop.pixel(x + 960, y + 50) != BACKDROP, what="the bar to be painted")
         shot("02-summoned", "Ctrl+` summons the empty bar")
         desktop.type("yout")
         shot("03-typed-yout", 'typed "yout": YouTube\'s hint in its colour')

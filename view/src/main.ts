@@ -8,4 +8,3 @@ pruneLogoCache(currentHour());
 
 const root = document.getElementById("root");
 if (root) RootView(root, launcherStore);
-document.documentElement.dataset.ready = "1";

@@ -54,7 +54,6 @@ describe("the page script", () => {
     expect(field.placeholder).toBe("Enter Website");
     expect(document.activeElement).toBe(field);
     expect(registered).toEqual([["Ctrl+`"]]);
-    expect(document.documentElement.dataset.ready).toBe("1");
 
     // Keys reach the window shell through the bridge.
     field.dispatchEvent(new KeyboardEvent("keydown", { key: "a" }));
