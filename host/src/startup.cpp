@@ -29,16 +29,8 @@ const HostConfig& host_config() {
     return config;
 }
 
-int start(shell::Shell& shell, const EmbeddedPage& page) {
-    const HostConfig& config = host_config();
-
-    shell.set_tray(build_tray_menu());
-    shell.set_command_handler(dispatch_command);
-    shell.add_tray_handler(handle_tray_event);
-    shell.add_start_at_login(shell::LauncherStyle::LaunchAgent,
-                             std::vector<std::string>(launch_arguments.begin(), launch_arguments.end()));
-
-    const shell::AppContext context{
+shell::AppContext make_app_context(const HostConfig& config, const EmbeddedPage& page) {
+    return shell::AppContext{
         .identity = config.identity,
         .version = config.version,
         .window = config.window,
@@ -48,6 +40,18 @@ int start(shell::Shell& shell, const EmbeddedPage& page) {
         .icon = page.icon,
         .allowed_programs = allowed_programs,
     };
+}
+
+int start(shell::Shell& shell, const EmbeddedPage& page) {
+    const HostConfig& config = host_config();
+
+    shell.set_tray(build_tray_menu());
+    shell.set_command_handler(dispatch_command);
+    shell.add_tray_handler(handle_tray_event);
+    shell.add_start_at_login(shell::LauncherStyle::LaunchAgent,
+                             std::vector<std::string>(launch_arguments.begin(), launch_arguments.end()));
+
+    const shell::AppContext context = make_app_context(config, page);
     auto ran = shell.run(context);
     if (!ran) {
         std::cerr << "error while running the application: " << ran.error().message << '\n';

@@ -18,6 +18,9 @@ struct HostConfig;
 // the process with exit code 101 before the shell starts.
 const HostConfig& host_config();
 
+// The context the shell runs with: the configuration, the embedded page and its icon.
+shell::AppContext make_app_context(const HostConfig& config, const EmbeddedPage& page);
+
 // Wires the shell (tray menu, command handler, tray handler, start at login) and runs it
 // with the application context. Returns the process's exit code when `run` comes back.
 int start(shell::Shell& shell, const EmbeddedPage& page);

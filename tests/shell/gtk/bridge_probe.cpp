@@ -20,17 +20,7 @@ int main() {
         }
     });
     shell->add_start_at_login(shell::LauncherStyle::LaunchAgent, {"--flag1", "--flag2"});
-    const host::HostConfig& config = host::host_config();
-    const shell::AppContext context{
-        .identity = config.identity,
-        .version = config.version,
-        .window = config.window,
-        .access_rules = config.access_rules,
-        .url_scope = &config.url_scope,
-        .assets = &host::asset_table,
-        .icon = {},
-        .allowed_programs = host::allowed_programs,
-    };
+    const shell::AppContext context = host::make_app_context(host::host_config(), {&host::asset_table, {}});
     auto ran = shell->run(context);
     return ran ? 0 : host::exit_code_build_failed;
 }
