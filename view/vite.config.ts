@@ -18,6 +18,8 @@ export default defineConfig({
     sourcemap: false,
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
+    // The licence notice of the third-party glyph data travels with the built script.
+    rolldownOptions: { output: { comments: { legal: true } } },
   },
   test: {
     environment: "jsdom",

@@ -1,7 +1,9 @@
 // Single-colour brand marks: [view box width, view box height, path data],
 // keyed by the lower-case site name. ChatGpt has no entry on purpose.
 
-/*
+export type GlyphData = readonly [width: number, height: number, path: string];
+
+/*!
  * Third-party artwork, kept as data:
  * - Marks with a 512-unit-high view box, and the envelope drawn for Gmail:
  *   Font Awesome Free 6.7.2 by @fontawesome - https://fontawesome.com
@@ -11,9 +13,6 @@
  *   Simple Icons 16.37.0 - https://simpleicons.org - CC0 1.0 Universal.
  * Brand names and marks belong to their owners.
  */
-
-export type GlyphData = readonly [width: number, height: number, path: string];
-
 export const SITE_GLYPHS: Readonly<Record<string, GlyphData>> = Object.freeze({
   google: [488, 512, "M488 261.8C488 403.3 391.1 504 248 504 110.8 504 0 393.2 0 256S110.8 8 248 8c66.8 0 123 24.5 166.3 64.9l-67.5 64.9C258.5 52.6 94.3 116.6 94.3 256c0 86.5 69.1 156.6 153.7 156.6 98.2 0 135-70.4 140.8-106.9H248v-85.3h236.1c2.3 12.7 3.9 24.9 3.9 41.4z"],
   facebook: [512, 512, "M512 256C512 114.6 397.4 0 256 0S0 114.6 0 256C0 376 82.7 476.8 194.2 504.5V334.2H141.4V256h52.8V222.3c0-87.1 39.4-127.5 125-127.5c16.2 0 44.2 3.2 55.7 6.4V172c-6-.6-16.5-1-29.6-1c-42 0-58.2 15.9-58.2 57.2V256h83.6l-14.4 78.2H287V510.1C413.8 494.8 512 386.9 512 256h0z"],
