@@ -7,8 +7,8 @@
   executable size       the stripped executable
   summon latency        real key press -> window mapped, focused and the bar painted
                         (p50, p95 over 50 summons)
-  lost keys             hot key, then 10 characters typed 15 ms apart, 100 rounds: how many
-                        rounds lost a character
+  lost keys             hot key, then at once 10 characters typed 15 ms apart and Enter,
+                        100 rounds: how many rounds lost a character
   key -> repaint        a key typed into the site field -> its glyph on screen (p50, p95)
 """
 
@@ -141,23 +141,22 @@ def summon_latency(bar, rounds=50):
 
 
 def lost_keys(bar, rounds=100):
-    lost = 0
+    """Each round: the hot key, then at once 10 characters 15 ms apart and Enter, as a user
+    who does not wait for the bar. Enter leaves the window minimised, so every round's hot
+    key brings it up again."""
+    lost = []
     letters = "qzjxkvbwpf"  # no catalogue name begins with these, so Enter searches Google for them
     for i in range(rounds):
         bar.hot_key()
-        wait_for(bar.summoned, timeout=5, interval=0.001, what="the summoned bar")
         for letter in letters:
-            bar.key(letter)
             time.sleep(0.015)
+            bar.key(letter)
+        time.sleep(0.015)
         bar.key("Return")
         wait_for(lambda: len(bar.desktop.opened_addresses()) > i, timeout=5, what="the browser")
         if not bar.desktop.opened_addresses()[i].endswith("q=" + letters):
-            lost += 1
-        # Enter only minimised it; the next press restores it, the one after sends it away.
-        bar.hot_key()
-        wait_for(bar.summoned, timeout=5, what="the restored bar")
-        bar.hot_key()
-        wait_for(bar.dismissed, timeout=5, what="the dismissed bar")
+            lost.append(bar.desktop.opened_addresses()[i])
+        wait_for(lambda: bar.window.wm_state() == 3, timeout=5, what="the minimised bar")
     return lost
 
 
@@ -187,7 +186,16 @@ def key_to_repaint(bar, samples=40):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--quick", action="store_true", help="fewer rounds")
+    parser.add_argument("--only-keys", action="store_true", help="only the lost-keys rounds")
     args = parser.parse_args()
+    if args.only_keys:
+        bar = Bar()
+        try:
+            lost = lost_keys(bar, 100)
+            print(f"lost keys: {len(lost)} of 100 rounds lost a character" + "".join(f"\n  {a}" for a in lost))
+        finally:
+            bar.stop()
+        return
     runs = [start_once() for _ in range(5)]
     print(f"cold start -> ready: median {statistics.median(r[0] for r in runs) * 1000:.0f} ms "
           f"({', '.join(f'{r[0] * 1000:.0f}' for r in runs)})")
@@ -199,7 +207,8 @@ def main():
         print(f"summon latency: p50 {percentile(latency, 50):.1f} ms, p95 {percentile(latency, 95):.1f} ms "
               f"over {len(latency)} summons")
         rounds = 10 if args.quick else 100
-        print(f"lost keys: {lost_keys(bar, rounds)} of {rounds} rounds lost a character")
+        lost = lost_keys(bar, rounds)
+        print(f"lost keys: {len(lost)} of {rounds} rounds lost a character" + "".join(f"\n  {a}" for a in lost))
         repaint = key_to_repaint(bar)
         print(f"key -> repaint: p50 {percentile(repaint, 50):.1f} ms, p95 {percentile(repaint, 95):.1f} ms")
     finally:

@@ -58,7 +58,8 @@ GdkFilterReturn filter_keys(GdkXEvent* native, GdkEvent*, gpointer data) {
 
 }  // namespace
 
-GlobalShortcuts::GlobalShortcuts(Pressed pressed) : pressed_(std::move(pressed)) {
+GlobalShortcuts::GlobalShortcuts(Pressed pressed, WillRaise will_raise)
+    : pressed_(std::move(pressed)), will_raise_(std::move(will_raise)) {
     // Held keys then repeat only their press, which is ignored until the release.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(x_display(), True, &supported);
@@ -132,6 +133,7 @@ bool GlobalShortcuts::handle_key(int type, unsigned keycode, unsigned state, std
         } else if (!grab.held) {
             grab.held = true;
             last_press_time_ = time;
+            if (will_raise_ && will_raise_()) hold_.begin(time);
             const std::string name = grab.name;  // the handler may change the grabs
             pressed_(name, time);
         }
@@ -143,7 +145,7 @@ bool GlobalShortcuts::handle_key(int type, unsigned keycode, unsigned state, std
             if (grab.keycode == keycode) grab.held = false;
         }
     }
-    return false;
+    return hold_.keep(type == KeyPress, keycode);
 }
 
 }  // namespace lorvane::shell::gtk

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard_hold.hpp"
 #include "lorvane/shell/accelerator.hpp"
 #include "lorvane/shell/result.hpp"
 
@@ -19,8 +20,11 @@ class GlobalShortcuts {
 public:
     // Called on the loop thread with the accelerator's canonical text and the X time of the press.
     using Pressed = std::function<void(const std::string& accelerator, std::uint32_t time)>;
+    // Asked at each press: whether the press is about to bring our window up, so that the
+    // keys typed until it has the focus are held for it.
+    using WillRaise = std::function<bool()>;
 
-    explicit GlobalShortcuts(Pressed pressed);
+    GlobalShortcuts(Pressed pressed, WillRaise will_raise);
     ~GlobalShortcuts();
     GlobalShortcuts(const GlobalShortcuts&) = delete;
     GlobalShortcuts& operator=(const GlobalShortcuts&) = delete;
@@ -30,6 +34,9 @@ public:
     Result<void> remove(const Accelerator& accelerator);
     void remove_all();
     bool contains(const Accelerator& accelerator) const;
+
+    // Our window has the focus: the held keys go to it.
+    void release_held_keys() { hold_.end(); }
 
     // The X time of the latest press, 0 before the first.
     std::uint32_t last_press_time() const { return last_press_time_; }
@@ -47,6 +54,8 @@ private:
     void ungrab(const Grab& grab);
 
     Pressed pressed_;
+    WillRaise will_raise_;
+    KeyboardHold hold_;
     std::vector<Grab> grabs_;
     std::uint32_t last_press_time_ = 0;
 };

@@ -52,6 +52,7 @@ public:
     Result<nlohmann::json> query(std::string_view op) const;
 
     WebKitWebView* web_view() const { return web_view_; }
+    GtkWidget* widget() const { return window_; }
     void load(std::string_view uri);
 
 private:

@@ -44,7 +44,9 @@ PageBridge::PageBridge(const AppContext& context, App& app, const CommandHandler
                            context.identity.version, shell_version},
               *this) {
     shortcuts_ = std::make_unique<GlobalShortcuts>(
-        [this](const std::string& canonical, std::uint32_t) { on_hot_key(canonical); });
+        [this](const std::string& canonical, std::uint32_t) { on_hot_key(canonical); },
+        // A press while the window is minimised restores it.
+        [this] { return window_ != nullptr && window_->is_minimized(); });
 
     content_manager_ = webkit_user_content_manager_new();
     const std::string allow = std::string(page_origin) + "/*";
@@ -86,6 +88,12 @@ PageBridge::~PageBridge() {
 
 void PageBridge::attach(MainWindow& window) {
     window_ = &window;
+    g_signal_connect(window.widget(), "focus-in-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                         static_cast<PageBridge*>(data)->shortcuts_->release_held_keys();
+                         return FALSE;
+                     }),
+                     this);
     g_signal_connect(window.web_view(), "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                          auto* self = static_cast<PageBridge*>(data);
