@@ -140,6 +140,32 @@ class Desktop:
     def type(self, text, delay_ms=12):
         subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text], env=self.env, check=True)
 
+    def other_application(self):
+        """A plain window of another program, focused, with the pointer over it: where the
+        user was before summoning the bar. Returns the keys it receives, as they come."""
+        d = xdisplay.Display(self.env["DISPLAY"])
+        screen = d.screen()
+        window = screen.root.create_window(40, 700, 400, 200, 0, screen.root_depth,
+                                           event_mask=X.KeyPressMask | X.FocusChangeMask,
+                                           background_pixel=screen.white_pixel)
+        window.set_wm_name("other")
+        window.map()
+        d.sync()
+        wait_for(lambda: window.get_attributes().map_state == X.IsViewable, what="the other window")
+        subprocess.run(["xdotool", "mousemove", "240", "800"], env=self.env, check=True)
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        d.sync()
+        received = []
+
+        def keys():
+            while d.pending_events():
+                event = d.next_event()
+                if event.type == X.KeyPress:
+                    received.append(event.detail)
+            return received
+
+        return keys
+
     # -- screenshots -----------------------------------------------------------------------
     def screenshot(self, path):
         path = Path(path)

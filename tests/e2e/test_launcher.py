@@ -4,6 +4,7 @@ presses on a virtual desktop, screenshots of each step, and a stand-in default b
 import time
 
 import pytest
+from Xlib import XK
 
 from desktop import BACKDROP, wait_for
 
@@ -185,3 +186,17 @@ def test_text_typed_before_a_dismiss_is_there_after_the_next_summon(desktop, bar
     bar.press("Return")
     wait_for(desktop.opened_addresses, what="the browser to be asked")
     assert desktop.opened_addresses() == ["https://github.com"]
+
+
+def test_keys_typed_right_after_the_hot_key_reach_the_bar(desktop, bar):
+    bar.summon()
+    bar.press("Escape")  # minimised, as after a search
+    wait_for(lambda: bar.window.wm_state() == 3, what="the window to be minimised")
+    other_keys = desktop.other_application()
+    # No waiting for the bar: the hot key, then the name and Enter at typing speed.
+    desktop.keys("ctrl+grave", "g", "i", "t", "h", "u", "b", "Return", delay_ms=15)
+    wait_for(desktop.opened_addresses, what="the browser to be asked")
+    assert desktop.opened_addresses() == ["https://github.com"]
+    # The hot key's Ctrl goes down while the other window still has the focus; no more than that.
+    control = desktop.display.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+    assert [k for k in other_keys() if k != control] == [], "no typed key went to the window focused before"
