@@ -33,7 +33,7 @@ def test_starts_hidden_with_only_a_tray_icon(lorvane):
 def test_page_is_served_from_memory_and_its_script_draws_the_bar(desktop, lorvane, shots):
     lorvane.tray.choose("Hide")  # shows the window
     window = lorvane.window
-    wait_for(window.viewable, what="the window to show")
+    wait_for(lambda: window.viewable() and window.geometry()[:2] == (0, 490), what="the window shown and centred")
     assert window.net_state() >= {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
     x, y, width, height = window.geometry()
     expected = bar_pixel_expected()
