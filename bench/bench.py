@@ -13,7 +13,6 @@
 """
 
 import argparse
-import os
 import shutil
 import statistics
 import subprocess
@@ -26,9 +25,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e")
 from Xlib import X, XK  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
-from desktop import BACKDROP, BUILD, Desktop, Lorvane, wait_for  # noqa: E402
-
-BAR = tuple(round(c * 242 / 255 + b * 13 / 255) for c, b in zip((0x0B, 0x12, 0x15), BACKDROP))
+from desktop import BAR, BUILD, Desktop, Lorvane, close_to, wait_for  # noqa: E402
 
 
 def percentile(values, p):
@@ -97,8 +94,7 @@ class Bar:
         self.display = self.desktop.display
         self.window = self.app.window
         # The first press after start dismisses (the window starts hidden, not minimised).
-        wait_for(lambda: (self.hot_key(), time.sleep(0.3), self.app.tray.labels()[0] == "Show")[2], timeout=20,
-                 what="the hot key")
+        self.app.first_hot_key_press(self.hot_key)
 
     def key(self, keysym_name, modifiers=()):
         codes = [self.display.keysym_to_keycode(XK.string_to_keysym(m)) for m in modifiers]
@@ -117,7 +113,7 @@ class Bar:
     def summoned(self):
         x, y, _, _ = self.window.geometry()
         return (self.window.viewable() and self.window.wm_state() == 1 and self.window.is_active()
-                and all(abs(a - b) <= 3 for a, b in zip(self.desktop.pixel(x + 960, y + 50), BAR)))
+                and close_to(self.desktop.pixel(x + 960, y + 50), BAR))
 
     def dismissed(self):
         return not self.window.viewable()

@@ -19,7 +19,6 @@ def main(out):
     app = None
     try:
         app = Lorvane(desktop).wait_ready()
-        caption = lambda: app.tray.labels()[0]  # noqa: E731
 
         def shot(name, note):
             time.sleep(0.3)
@@ -30,10 +29,9 @@ def main(out):
         shot("01-started", "just started: only the tray icon, no window")
         # Right after start the window is hidden but not minimised: the first press sends it
         # away (the caption becomes Show), the second brings the bar up.
-        wait_for(lambda: (desktop.keys("ctrl+grave"), time.sleep(0.3), caption() == "Show")[2], timeout=20,
-                 what="the hot key to be registered")
+        app.first_hot_key_press(lambda: desktop.keys("ctrl+grave"))
         desktop.keys("ctrl+grave")
-        wait_for(app.window.viewable, what="the bar to come up")
+        wait_for(lambda: app.window.viewable() and app.window.geometry()[1] > 0, what="the bar to come up centred")
         x, y, _, _ = app.window.geometry()
         wait_for(lambda: desktop.pixel(x + 960, y + 50) != BACKDROP, what="the bar to be painted")
         shot("02-summoned", "Ctrl+` summons the empty bar")

@@ -2,7 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <iostream>
 #include <random>
 
 #include "bridge_script.hpp"

@@ -21,6 +21,18 @@ PYTHON = "/usr/bin/python3"
 BACKDROP = (128, 128, 128)  # what the compositing manager draws behind all windows
 
 
+def blend(colour, alpha, under=BACKDROP):
+    """`colour` drawn at `alpha` over `under`, as the compositing manager shows it."""
+    return tuple(round(c * alpha + u * (1 - alpha)) for c, u in zip(colour, under))
+
+
+BAR = blend((0x0B, 0x12, 0x15), 242 / 255)  # the bar's background, #0B1215 at 95 %
+
+
+def close_to(actual, expected, tolerance=3):
+    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
+
+
 def wait_for(condition, timeout=10.0, interval=0.02, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
@@ -321,6 +333,13 @@ class Lorvane:
             return tray if tray.labels() else None
         except (LookupError, dbus.DBusException):
             return None
+
+    def first_hot_key_press(self, press):
+        """Right after start the window is hidden but not minimised, so the first press of the
+        hot key takes the dismiss path: the caption becomes Show. `press` is pressed until the
+        page has registered the key and that has happened."""
+        wait_for(lambda: (press(), time.sleep(0.3), self.tray.labels()[0] == "Show")[2], timeout=20,
+                 what="the first hot-key press to dismiss")
 
     def stdout(self):
         return self.stdout_path.read_text(errors="replace")

@@ -6,21 +6,10 @@ import time
 import pytest
 from Xlib import XK
 
-from desktop import BACKDROP, wait_for
+from desktop import BACKDROP, BAR, close_to as close, wait_for
 
 NEUTRAL = (0x8D, 0x90, 0x93)
 YOUTUBE = (0xFF, 0x00, 0x00)
-
-
-def blend(colour, alpha, under=BACKDROP):
-    return tuple(round(c * alpha + u * (1 - alpha)) for c, u in zip(colour, under))
-
-
-BAR = blend((0x0B, 0x12, 0x15), 242 / 255)
-
-
-def close(actual, expected, tolerance=3):
-    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
 
 def redder(pixel):
@@ -79,8 +68,7 @@ def bar(desktop, lorvane, shots):
     # Right after start the window is hidden but not minimised: the first press takes the
     # dismiss path (it stays out of sight, the caption becomes Show). Pressed until the page
     # has registered the key.
-    wait_for(lambda: (desktop.keys("ctrl+grave"), time.sleep(0.3), b.caption() == "Show")[2], timeout=20,
-             what="the first press to dismiss")
+    lorvane.first_hot_key_press(lambda: desktop.keys("ctrl+grave"))
     assert not b.window.viewable()
     assert b.focus_logs() == 0
     return b

@@ -2,19 +2,9 @@
 
 import subprocess
 
-from desktop import BACKDROP, BUILD, Lorvane, find_main_window, wait_for
+from desktop import BACKDROP, BAR, BUILD, Lorvane, close_to, wait_for
 
 PROFILE_FOLDERS = (".cache/com.lorvane.dev/", ".local/share/com.lorvane.dev/")
-
-
-def bar_pixel_expected():
-    # The bar's background, #0B1215 at alpha 242/255, over the backdrop.
-    alpha = 242 / 255
-    return tuple(round(c * alpha + b * (1 - alpha)) for c, b in zip((0x0B, 0x12, 0x15), BACKDROP))
-
-
-def close_to(actual, expected, tolerance=2):
-    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
 
 def test_starts_hidden_with_only_a_tray_icon(lorvane):
@@ -36,12 +26,12 @@ def test_page_is_served_from_memory_and_its_script_draws_the_bar(desktop, lorvan
     wait_for(lambda: window.viewable() and window.geometry()[:2] == (0, 490), what="the window shown and centred")
     assert window.net_state() >= {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
     x, y, width, height = window.geometry()
-    expected = bar_pixel_expected()
+    expected = BAR
     # The bar is drawn by the page's script; until it runs the window is see-through.
-    wait_for(lambda: close_to(desktop.pixel(x + 960, y + 50), expected), what="the bar to be painted")
+    wait_for(lambda: close_to(desktop.pixel(x + 960, y + 50), expected, tolerance=2), what="the bar to be painted")
     desktop.screenshot(shots / "shown.png")
-    assert close_to(desktop.pixel(x + 5, y + 50), BACKDROP), "outside the bar the window is see-through"
-    assert close_to(desktop.pixel(x + 384 + 20, y + 50), expected)
+    assert close_to(desktop.pixel(x + 5, y + 50), BACKDROP, tolerance=2), "outside the bar the window is see-through"
+    assert close_to(desktop.pixel(x + 384 + 20, y + 50), expected, tolerance=2)
     assert close_to(desktop.pixel(x + 384 - 20, y + 50), BACKDROP, tolerance=12)
     assert "asset not found" not in lorvane.stderr()
 
