@@ -13,6 +13,8 @@ packages=(
   xvfb openbox xcompmgr xdotool x11-utils dbus imagemagick
   # end-to-end tests
   python3 python3-pytest python3-dbus python3-gi python3-xlib gir1.2-glib-2.0
+  # checks of the Debian package
+  desktop-file-utils appstream lintian
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ unit tests, the page's tests, and the end-to-end tests, which start
-# their own virtual desktops (Xvfb, openbox, a D-Bus session) and drive the real executable.
+# their own virtual desktops (Xvfb, openbox, a D-Bus session) and drive the real executable;
+# then builds the Debian package, checks it, installs it, tests the installed program and
+# removes it again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -14,3 +16,6 @@ echo "== Page tests"
 echo "== End-to-end tests (screenshots in build/screenshots/)"
 cd "$root/tests/e2e"
 /usr/bin/python3 -m pytest -q -p no:cacheprovider .
+
+echo "== Debian package (build/package/)"
+bash "$root/tests/package/run.sh"

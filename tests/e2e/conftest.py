@@ -8,6 +8,11 @@ from desktop import BUILD, Desktop, Lorvane
 SHOTS = Path(os.environ.get("LORVANE_SCREENSHOTS", BUILD / "screenshots"))
 
 
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "package: the start test, run again against the program installed from the package")
+
+
 @pytest.fixture
 def desktop():
     d = Desktop().start()

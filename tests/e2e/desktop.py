@@ -17,6 +17,8 @@ from Xlib import X, Xatom, display as xdisplay
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 BUILD = Path(os.environ.get("LORVANE_BUILD_DIR", ROOT / "build"))
+# The program under test: the one just built, or an installed one (the package test sets it).
+EXECUTABLE = Path(os.environ.get("LORVANE_EXECUTABLE", BUILD / "lorvane"))
 PYTHON = "/usr/bin/python3"
 BACKDROP = (128, 128, 128)  # what the compositing manager draws behind all windows
 
@@ -319,7 +321,7 @@ class Lorvane:
         self.stdout_path = desktop.home.parent / f"{desktop.home.name}.stdout"
         self.stderr_path = desktop.home.parent / f"{desktop.home.name}.stderr"
         self.process = subprocess.Popen(
-            [str(executable or BUILD / "lorvane"), *args], env=desktop.env,
+            [str(executable or EXECUTABLE), *args], env=desktop.env,
             stdout=open(self.stdout_path, "w"), stderr=open(self.stderr_path, "w"))
 
     def wait_ready(self, timeout=20):

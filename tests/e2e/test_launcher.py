@@ -74,6 +74,7 @@ def bar(desktop, lorvane, shots):
     return b
 
 
+@pytest.mark.package
 def test_summon_shows_the_empty_bar_centred_on_top_and_focused(bar):
     bar.summon()
     assert bar.window.geometry() == (0, 490, 1920, 100)

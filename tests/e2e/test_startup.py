@@ -2,11 +2,14 @@
 
 import subprocess
 
-from desktop import BACKDROP, BAR, BUILD, Lorvane, close_to, wait_for
+import pytest
+
+from desktop import BACKDROP, BAR, EXECUTABLE, Lorvane, close_to, wait_for
 
 PROFILE_FOLDERS = (".cache/com.lorvane.dev/", ".local/share/com.lorvane.dev/")
 
 
+@pytest.mark.package
 def test_starts_hidden_with_only_a_tray_icon(lorvane):
     window = lorvane.window
     assert not window.viewable()
@@ -36,6 +39,7 @@ def test_page_is_served_from_memory_and_its_script_draws_the_bar(desktop, lorvan
     assert "asset not found" not in lorvane.stderr()
 
 
+@pytest.mark.package
 def test_writes_nothing_outside_its_profile_and_runtime_folders(desktop, lorvane):
     lorvane.tray.choose("Hide")
     wait_for(lorvane.window.viewable, what="the window to show")
@@ -54,9 +58,10 @@ def test_alt_f4_on_the_shown_window_ends_with_exit_code_0(desktop, lorvane):
     assert lorvane.exit_code() == 0
 
 
+@pytest.mark.package
 def test_without_a_display_it_exits_101_and_says_why(desktop):
     env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
-    result = subprocess.run([str(BUILD / "lorvane")], env=env, capture_output=True, text=True, timeout=30)
+    result = subprocess.run([str(EXECUTABLE)], env=env, capture_output=True, text=True, timeout=30)
     assert result.returncode == 101
     assert "error while running the application:" in result.stderr
     assert "display" in result.stderr

@@ -2,6 +2,8 @@
 
 import time
 
+import pytest
+
 from desktop import wait_for
 
 
@@ -9,6 +11,7 @@ def caption(lorvane):
     return lorvane.tray.labels()[0]
 
 
+@pytest.mark.package
 def test_toggle_shows_centred_then_hides_and_keeps_the_caption_in_step(desktop, lorvane, shots):
     window = lorvane.window
     assert caption(lorvane) == "Hide"  # at start the window is hidden but the caption reads Hide
@@ -30,6 +33,7 @@ def test_toggle_shows_centred_then_hides_and_keeps_the_caption_in_step(desktop, 
     assert window.geometry() == (0, 490, 1920, 100)
 
 
+@pytest.mark.package
 def test_quit_ends_the_process_at_once_with_0_while_shown(lorvane):
     lorvane.tray.choose("Hide")
     wait_for(lorvane.window.viewable, what="the window to show")
