@@ -30,13 +30,17 @@ unpacked="$out/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 desktop-file-validate "$unpacked/usr/share/applications/lorvane.desktop"
 appstreamcli validate --no-net "$unpacked/usr/share/metainfo/com.lorvane.dev.metainfo.xml"
+# The whole tree too: the metadata's launchable must name the entry the package ships.
+appstreamcli validate-tree --no-net "$unpacked"
 # Errors fail; warnings are printed, so that one nobody has looked at shows up here.
 lintian --fail-on error "$deb"
 echo "lintian: no errors"
 
 # One run at a time on a machine: another run purging the package would pull the program out
 # from under this one's tests.
-exec 9>/run/lock/lorvane-package-test.lock
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir="${TMPDIR:-/tmp}"
+exec 9>"$lock_dir/lorvane-package-test.lock"
 flock -w 1800 9
 
 cleanup() {
