@@ -12,7 +12,7 @@ import dbus
 import pytest
 from Xlib import X
 
-from desktop import EXECUTABLE, PYTHON, Tray, find_main_window, wait_for
+from desktop import BUILD, EXECUTABLE, PYTHON, ROOT, Tray, find_main_window, wait_for
 
 pytestmark = [
     pytest.mark.package,
@@ -82,3 +82,10 @@ def test_icons_are_in_the_hicolor_theme_at_the_sizes_their_folders_name():
     for folder, size in [("32x32", 32), ("128x128", 128), ("256x256", 256)]:
         icon = PREFIX / "share/icons/hicolor" / folder / "apps/lorvane.png"
         assert png_size(icon) == (size, size), icon
+
+
+def test_installed_program_names_no_folder_of_the_source_or_build_tree():
+    # Such a path would be read from at run time and break once the tree is gone.
+    program = EXECUTABLE.read_bytes()
+    for folder in {ROOT, ROOT.resolve(), BUILD, BUILD.resolve()}:
+        assert str(folder).encode() not in program, folder

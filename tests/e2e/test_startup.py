@@ -23,6 +23,7 @@ def test_starts_hidden_with_only_a_tray_icon(lorvane):
     assert all(props.get("type", "standard") != "separator" for _, _, props in entries)
 
 
+@pytest.mark.package
 def test_page_is_served_from_memory_and_its_script_draws_the_bar(desktop, lorvane, shots):
     lorvane.tray.choose("Hide")  # shows the window
     window = lorvane.window
