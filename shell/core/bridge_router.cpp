@@ -75,6 +75,9 @@ void BridgeRouter::handle(std::string_view text, Reply reply) {
                 if (auto accepted = check_address(*config_.scope, url); !accepted) {
                     return answer.answer(accepted.error());
                 }
+                // Every system takes the address as a C string: one with a NUL in it would
+                // open as something other than what the scope accepted.
+                if (url.find('\0') != std::string::npos) return fail("the address contains a NUL character");
                 services_.open_url(std::move(url), answer);
                 return;
             }

@@ -156,9 +156,6 @@ void PageBridge::window_op(Operation op, const nlohmann::json& args, Done done) 
 }
 
 void PageBridge::open_url(std::string address, Done done) {
-    // The system takes C strings: an address with a NUL in it would open as something
-    // other than what the scope accepted.
-    if (address.find('\0') != std::string::npos) return done(make_error("the address contains a NUL character"));
     open_with_default_handler(address, [done = std::move(done)](Result<void> opened) { done(done_null(opened)); });
 }
 
@@ -182,11 +179,7 @@ void PageBridge::host_command(std::string name, const nlohmann::json&, Done done
 
 void PageBridge::start_at_login_op(Operation op, Done done) {
     if (start_at_login_ == nullptr) return done(make_error("start at login is not set up"));
-    if (op == Operation::AutostartEnable) return done(done_null(start_at_login_->enable()));
-    if (op == Operation::AutostartDisable) return done(done_null(start_at_login_->disable()));
-    auto enabled = start_at_login_->is_enabled();
-    if (!enabled) return done(enabled.error());
-    done(nlohmann::json(*enabled));
+    done(run_start_at_login_operation(*start_at_login_, op));
 }
 
 }  // namespace lorvane::shell::gtk

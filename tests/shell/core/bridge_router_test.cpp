@@ -120,6 +120,8 @@ TEST_F(BridgeRouterTest, RoutesEachFamily) {
         {R"({"id":16,"family":"shell","op":"open","args":{"url":"file:///etc/passwd"}})",
          error(16, "url not allowed by the scope \"" + pattern + "\""), {}},
         {R"({"id":17,"family":"shell","op":"open","args":{}})", error(17, "missing argument 'url'"), {}},
+        {R"({"id":31,"family":"shell","op":"open","args":{"url":"https://example.com\u0000.evil"}})",
+         error(31, "the address contains a NUL character"), {}},
         {R"({"id":18,"family":"shell","op":"open","args":{"url":5}})", error(18, "argument 'url' must be a string"), {}},
         {R"({"id":19,"family":"shell","op":"execute","args":{"program":"sh"}})", error(19, "program not allowed: sh"), {}},
         {R"({"id":20,"family":"shell","op":"kill","args":{"pid":1}})", error(20, "no such program"), {}},
