@@ -151,7 +151,9 @@ void PageBridge::on_hot_key(const std::string& canonical) {
 }
 
 void PageBridge::window_op(Operation op, const nlohmann::json& args, Done done) {
-    if (window_ == nullptr || window_->web_view() == nullptr) return done(make_error("window not found: " + window_label_));
+    if (window_ == nullptr || window_->web_view() == nullptr) {
+        return done(make_error("window not found: " + window_label_));
+    }
     done(run_window_operation(*window_, op, args));
 }
 
