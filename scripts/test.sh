@@ -11,7 +11,7 @@ echo "== C++ unit tests"
 ctest --test-dir "$root/build" --output-on-failure --timeout 120
 
 echo "== Page tests"
-(cd "$root/view" && npm test --silent)
+(cd "$root/view" && LORVANE_BRIDGE_OPERATIONS="$root/build/bridge_operations.json" npm test --silent)
 
 echo "== End-to-end tests (screenshots in build/screenshots/)"
 cd "$root/tests/e2e"

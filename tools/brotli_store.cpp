@@ -1,6 +1,7 @@
 #include "brotli_store.hpp"
 
-#include <brotli/decode.h>
+#include "lorvane/shell/asset_server.hpp"
+
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -50,9 +51,6 @@ int length_nibbles(std::size_t length) {
     return length <= (std::size_t{1} << 20) ? 5 : 6;
 }
 
-struct DecoderDeleter {
-    void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
-};
 
 std::vector<std::uint8_t> compress(std::span<const std::uint8_t> data) {
     std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(data.size()));
@@ -98,7 +96,8 @@ shell::Result<std::vector<std::uint8_t>> encode_asset(std::span<const std::uint8
         return shell::make_error("stream declares a " + std::to_string(window) +
                                  "-bit window instead of " + std::to_string(asset_window_bits));
     }
-    auto decoded = decode_stream(stream);
+    // Checked with the decoder the program serves the page with.
+    auto decoded = shell::decompress_asset(stream);
     if (!decoded) {
         return shell::make_error("stream does not decode: " + decoded.error().message);
     }
@@ -108,38 +107,6 @@ shell::Result<std::vector<std::uint8_t>> encode_asset(std::span<const std::uint8
     return stream;
 }
 
-shell::Result<std::vector<std::uint8_t>> decode_stream(std::span<const std::uint8_t> stream) {
-    std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(
-        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
-    if (!state) {
-        return shell::make_error("cannot create a Brotli decoder");
-    }
-    const std::uint8_t* next_in = stream.data();
-    std::size_t avail_in = stream.size();
-    std::vector<std::uint8_t> out;
-    std::array<std::uint8_t, 65536> buffer{};
-    for (;;) {
-        std::uint8_t* next_out = buffer.data();
-        std::size_t avail_out = buffer.size();
-        const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-            state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
-        out.insert(out.end(), buffer.data(), next_out);
-        switch (result) {
-        case BROTLI_DECODER_RESULT_SUCCESS:
-            if (avail_in != 0) {
-                return shell::make_error(std::to_string(avail_in) + " bytes after the stream's end");
-            }
-            return out;
-        case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-            continue;
-        case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
-            return shell::make_error("stream is truncated");
-        case BROTLI_DECODER_RESULT_ERROR:
-            return shell::make_error(
-                BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state.get())));
-        }
-    }
-}
 
 int stream_window_bits(std::span<const std::uint8_t> stream) {
     if (stream.empty()) {

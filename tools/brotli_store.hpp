@@ -21,11 +21,8 @@ std::vector<std::uint8_t> store_uncompressed(std::span<const std::uint8_t> data)
 
 // The stream to embed for `data`: the compressed stream when it is smaller than `data`,
 // the stored one otherwise. Fails unless the chosen stream declares the 22-bit window
-// and decodes back to exactly `data`.
+// and decodes back to exactly `data` with the program's own decoder (decompress_asset).
 shell::Result<std::vector<std::uint8_t>> encode_asset(std::span<const std::uint8_t> data);
-
-// Decodes one complete stream; trailing bytes after its end count as an error.
-shell::Result<std::vector<std::uint8_t>> decode_stream(std::span<const std::uint8_t> stream);
 
 // The window size (in bits) a stream's header declares, or 0 when there is no valid header.
 int stream_window_bits(std::span<const std::uint8_t> stream);

@@ -20,7 +20,7 @@ shell::Result<int> parse_number(std::string_view text, std::string_view what) {
 
 }  // namespace
 
-shell::Result<shell::SemanticVersion> parse_version(std::string_view text) {
+shell::Result<SemanticVersion> parse_version(std::string_view text) {
     // major.minor.patch, each a number without leading zeros; pre-release or build suffixes
     // are not used by this program and are refused.
     std::array<int, 3> parts{};
@@ -35,7 +35,7 @@ shell::Result<shell::SemanticVersion> parse_version(std::string_view text) {
         parts[i] = *number;
         rest = dot < rest.size() ? rest.substr(dot + 1) : std::string_view{};
     }
-    return shell::SemanticVersion{parts[0], parts[1], parts[2]};
+    return SemanticVersion{parts[0], parts[1], parts[2]};
 }
 
 shell::Result<DevelopmentAddress> parse_development_address(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <string_view>
 
+#include "lorvane/project_facts.hpp"
 #include "lorvane/shell/access_rules.hpp"
 #include "lorvane/shell/config.hpp"
 #include "lorvane/shell/result.hpp"
@@ -16,7 +17,7 @@ namespace lorvane::host {
 
 inline constexpr shell::AppIdentity app_identity{
     .product_name = "Lorvane",
-    .version = "0.0.0",
+    .version = project_version,
     .identifier = "com.lorvane.dev",
     .description = "Lorvane",
     .author = "you",
@@ -52,13 +53,13 @@ struct TraySettings {
 inline constexpr TraySettings tray_settings{.icon_image = "icons/32x32.png", .title = "Lorvane"};
 
 struct BuildSettings {
-    std::string_view page_directory;        // relative to host/
+    std::string_view page_directory;        // relative to the host's build folder
     std::string_view development_page_url;  // the page during development; never contacted by a build
     std::array<std::string_view, 5> package_icons;
 };
 inline constexpr BuildSettings build_settings{
-    .page_directory = "../dist",
-    .development_page_url = "http://localhost:1420/",
+    .page_directory = lorvane::page_directory,
+    .development_page_url = lorvane::development_page_url,
     .package_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                       "icons/icon.ico"},
 };
@@ -114,6 +115,12 @@ inline constexpr shell::PageAccessRules page_access_rules{access::families};
 // The programs the page may run: none.
 inline constexpr std::array<std::string_view, 0> allowed_programs{};
 
+struct SemanticVersion {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+};
+
 struct DevelopmentAddress {
     std::string_view scheme;
     std::string_view host;
@@ -124,7 +131,7 @@ struct DevelopmentAddress {
 // The configuration with its three parsed values. Built once at start-up, read-only after.
 struct HostConfig {
     shell::AppIdentity identity;
-    shell::SemanticVersion version;
+    SemanticVersion version;
     shell::WindowSettings window;
     const shell::PageAccessRules* access_rules;
     shell::UrlScope url_scope;
@@ -133,7 +140,7 @@ struct HostConfig {
     DevelopmentAddress development_address;
 };
 
-shell::Result<shell::SemanticVersion> parse_version(std::string_view text);
+shell::Result<SemanticVersion> parse_version(std::string_view text);
 shell::Result<DevelopmentAddress> parse_development_address(std::string_view text);
 
 // Parses the version, the development page address and the URL-open scope.

@@ -32,7 +32,6 @@ const HostConfig& host_config() {
 shell::AppContext make_app_context(const HostConfig& config, const EmbeddedPage& page) {
     return shell::AppContext{
         .identity = config.identity,
-        .version = config.version,
         .window = config.window,
         .access_rules = config.access_rules,
         .url_scope = &config.url_scope,

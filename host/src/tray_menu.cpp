@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands.hpp"
 #include "host_config.hpp"
 #include "invariant.hpp"
 
@@ -21,15 +22,12 @@ shell::TrayMenu build_tray_menu() {
 void handle_tray_event(shell::App& app, const shell::TrayEvent& event) {
     if (event.kind != shell::TrayEventKind::MenuItem) return;
     if (event.item_id == toggle_item_id) {
-        shell::Window& window = *must(app.get_window(window_settings.label));
-        shell::TrayItem& item = *must(app.get_item(toggle_item_id));
-        if (must(window.is_visible())) {
-            must(window.hide());
-            must(item.set_title(std::string(show_caption)));
+        // The commands queue the caption change before acting on the window; the loop applies
+        // it only after this handler returns, so the user sees the same result either way.
+        if (must(must(app.get_window(window_settings.label))->is_visible())) {
+            hide_window(app);
         } else {
-            must(window.show());
-            must(window.center());
-            must(item.set_title(std::string(hide_caption)));
+            show_window(app);
         }
     } else if (event.item_id == quit_item_id) {
         app.exit_now(0);

@@ -38,8 +38,8 @@
       });
   };
 
-  const MAIN = "main";
-  const windowOp = (op, args) => request("window", op, Object.assign({ label: MAIN }, args));
+  // The page has one window, which the shell knows by its label: requests name no window.
+  const windowOp = (op, args) => request("window", op, args);
 
   // Hot keys: one handler per accelerator text, as the page registered it.
   const shortcutHandlers = new Map();
@@ -69,7 +69,6 @@
   const api = {
     invoke: (command, args) => request("command", String(command), args),
     window: {
-      label: MAIN,
       call: (op, args) => windowOp(String(op), args),
       is_minimized: () => windowOp("is_minimized"),
       is_visible: () => windowOp("is_visible"),

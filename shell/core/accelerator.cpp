@@ -4,26 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "ascii_text.hpp"
+
 namespace lorvane::shell {
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 struct Spelling {
     std::string_view name;
@@ -51,7 +35,7 @@ std::optional<Modifiers> modifier_named(std::string_view name) {
         {"command", Modifiers::Super},
     }};
     for (const auto& [spelling, modifier] : names) {
-        if (iequals(name, spelling)) return modifier;
+        if (ascii_iequals(name, spelling)) return modifier;
     }
     return std::nullopt;
 }
@@ -59,17 +43,17 @@ std::optional<Modifiers> modifier_named(std::string_view name) {
 std::optional<std::string> key_named(std::string_view name) {
     if (name.size() == 1) {
         const char c = name[0];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::string(1, upper(c));
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::string(1, ascii_upper(c));
         if (c >= '0' && c <= '9') return std::string(1, c);
         if (std::string_view("`-=[]\\;',./").find(c) != std::string_view::npos) return std::string(1, c);
         return std::nullopt;
     }
     // Key codes as the web names them: "KeyA", "Digit1".
-    if (name.size() == 4 && iequals(name.substr(0, 3), "key")) {
+    if (name.size() == 4 && ascii_iequals(name.substr(0, 3), "key")) {
         const char c = name[3];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::string(1, upper(c));
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::string(1, ascii_upper(c));
     }
-    if (name.size() == 6 && iequals(name.substr(0, 5), "digit") && name[5] >= '0' && name[5] <= '9') {
+    if (name.size() == 6 && ascii_iequals(name.substr(0, 5), "digit") && name[5] >= '0' && name[5] <= '9') {
         return std::string(1, name[5]);
     }
     if ((name[0] == 'f' || name[0] == 'F') && name.size() <= 3) {
@@ -94,7 +78,7 @@ std::optional<std::string> key_named(std::string_view name) {
         {"pgup", "PageUp"},     {"pgdn", "PageDown"},
     }};
     for (const Spelling& spelling : names) {
-        if (iequals(name, spelling.name)) return std::string(spelling.canonical);
+        if (ascii_iequals(name, spelling.name)) return std::string(spelling.canonical);
     }
     return std::nullopt;
 }

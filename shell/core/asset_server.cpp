@@ -8,6 +8,8 @@
 
 #include <brotli/decode.h>
 
+#include "ascii_text.hpp"
+
 namespace lorvane::shell {
 namespace {
 
@@ -17,13 +19,6 @@ struct DecoderDeleter {
     void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 using Decoder = std::unique_ptr<BrotliDecoderState, DecoderDeleter>;
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 // The extension of the last path segment, with its dot, or empty.
 std::string_view extension_of(std::string_view path) {

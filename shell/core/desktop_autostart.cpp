@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "ascii_text.hpp"
+
 namespace lorvane::shell {
 namespace {
 
@@ -56,13 +58,6 @@ Result<void> refuse_controls(std::string_view what, std::string_view text) {
         }
     }
     return {};
-}
-
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -153,7 +148,7 @@ Result<bool> DesktopAutostart::is_enabled() {
     bool in_main_group = false;
     std::string line;
     while (std::getline(in, line)) {
-        const std::string_view text = trim(line);
+        const std::string_view text = trim(line, " \t\r");
         if (text.empty() || text.front() == '#') continue;
         if (text.front() == '[') {
             in_main_group = text == "[Desktop Entry]";
@@ -162,8 +157,8 @@ Result<bool> DesktopAutostart::is_enabled() {
         if (!in_main_group) continue;
         const auto equals = text.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view key = trim(text.substr(0, equals));
-        const std::string_view value = trim(text.substr(equals + 1));
+        const std::string_view key = trim(text.substr(0, equals), " \t\r");
+        const std::string_view value = trim(text.substr(equals + 1), " \t\r");
         if (key == "Hidden" && value == "true") return false;
         if (key == "X-GNOME-Autostart-enabled" && value == "false") return false;
     }

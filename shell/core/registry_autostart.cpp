@@ -5,15 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#include "ascii_text.hpp"
+
 namespace lorvane::shell {
 namespace {
-
-std::string fold(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return out;
-}
 
 // Approved, as the system itself marks a start-up entry that the user has left switched on.
 constexpr std::array<std::uint8_t, 12> approved_value{0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -21,7 +16,7 @@ constexpr std::array<std::uint8_t, 12> approved_value{0x02, 0, 0, 0, 0, 0, 0, 0,
 }  // namespace
 
 std::string MemoryRegistry::slot(std::string_view key, std::string_view name) {
-    return fold(key) + '\0' + fold(name);
+    return ascii_lowered(key) + '\0' + ascii_lowered(name);
 }
 
 bool MemoryRegistry::contains(std::string_view key, std::string_view name) const {

@@ -27,20 +27,26 @@ Result<void> FakeWindow::hide() {
     return {};
 }
 
-Result<void> FakeWindow::center() {
-    // The client size as it is now: a maximised window still measures its maximised size.
+Result<Rect> FakeWindow::nearest_monitor_bounds() const {
     const Rect* monitor = nearest_monitor(frame, monitors);
     if (monitor == nullptr) return make_error("no monitor");
-    const Size client{frame.width, frame.height};
-    const Point position = centered_position(client, *monitor);
-    if (maximized) {
-        maximized = false;
-        frame.width = normal_size.width;
-        frame.height = normal_size.height;
-    }
+    return *monitor;
+}
+
+void FakeWindow::restore_normal_size() {
+    maximized = false;
+    frame.width = normal_size.width;
+    frame.height = normal_size.height;
+}
+
+void FakeWindow::move_to(Point position) {
     frame.x = position.x;
     frame.y = position.y;
-    return {};
+}
+
+Result<nlohmann::json> FakeWindow::query(Operation op) const {
+    if (op == Operation::WindowIsVisible) return nlohmann::json(visible);
+    return make_error("the fake window answers no other query");
 }
 
 Result<void> FakeTrayItem::set_title(std::string new_title) {

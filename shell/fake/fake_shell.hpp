@@ -11,6 +11,7 @@
 
 #include "lorvane/shell/geometry.hpp"
 #include "lorvane/shell/shell.hpp"
+#include "lorvane/shell/window_backend.hpp"
 
 namespace lorvane::shell::fake {
 
@@ -25,7 +26,9 @@ private:
     std::deque<std::function<void()>> queue_;
 };
 
-class FakeWindow : public Window {
+// The window, with the platform calls of a real backend played on plain fields; the rules
+// on top of them (centring, the page's requests) are the core's, as in every backend.
+class FakeWindow : public Window, public WindowBackend {
 public:
     FakeWindow(std::string label, Rect frame, std::vector<Rect> monitors);
 
@@ -33,15 +36,32 @@ public:
     Result<bool> is_visible() const override { return visible; }
     Result<void> show() override;
     Result<void> hide() override;
-    Result<void> center() override;
+    Result<void> center() override { return center_window(*this); }
+
+    // WindowBackend
+    Result<Rect> nearest_monitor_bounds() const override;
+    Size client_size() const override { return {frame.width, frame.height}; }
+    bool is_maximized() const override { return maximized; }
+    void restore_normal_size() override;
+    void move_to(Point position) override;
+    bool is_minimized() const override { return minimized; }
+    void minimize() override { minimized = true; }
+    void unminimize() override { minimized = false; }
+    void maximize() override { maximized = true; }
+    void unmaximize() override { maximized = false; }
+    void set_always_on_top(bool on_top) override { always_on_top = on_top; }
+    void set_focus() override { ++focus_requests; }
+    Result<nlohmann::json> query(Operation op) const override;
 
     // Observable state.
     bool visible = false;
     bool minimized = false;
     bool maximized = false;
-    Rect frame;          // normal (restored) geometry, outer == client: no decorations
+    bool always_on_top = false;
+    Rect frame;          // outer == client: no decorations
     Size normal_size;
     int activations = 0;
+    int focus_requests = 0;
     std::vector<Rect> monitors;
 
 private:

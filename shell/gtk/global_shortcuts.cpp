@@ -10,13 +10,13 @@
 #include <array>
 #include <utility>
 
+#include "x_display.hpp"
+
 namespace lorvane::shell::gtk {
 namespace {
 
 constexpr unsigned relevant_modifiers = ControlMask | ShiftMask | Mod1Mask | Mod4Mask;
 constexpr std::array<unsigned, 4> lock_combinations{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
-
-Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
 KeySym keysym_for(const std::string& key) {
     static constexpr std::pair<std::string_view, KeySym> named[] = {

@@ -13,10 +13,11 @@
 #include "keyboard_hold.hpp"
 #include "lorvane/shell/accelerator.hpp"
 #include "lorvane/shell/result.hpp"
+#include "lorvane/shell/shortcut_registry.hpp"
 
 namespace lorvane::shell::gtk {
 
-class GlobalShortcuts {
+class GlobalShortcuts : public ShortcutBackend {
 public:
     // Called on the loop thread with the accelerator's canonical text and the X time of the press.
     using Pressed = std::function<void(const std::string& accelerator, std::uint32_t time)>;
@@ -25,15 +26,15 @@ public:
     using WillRaise = std::function<bool()>;
 
     GlobalShortcuts(Pressed pressed, WillRaise will_raise);
-    ~GlobalShortcuts();
+    ~GlobalShortcuts() override;
     GlobalShortcuts(const GlobalShortcuts&) = delete;
     GlobalShortcuts& operator=(const GlobalShortcuts&) = delete;
 
     // Fails when the key has no key code here or another client holds the combination.
-    Result<void> add(const Accelerator& accelerator);
-    Result<void> remove(const Accelerator& accelerator);
-    void remove_all();
-    bool contains(const Accelerator& accelerator) const;
+    Result<void> add(const Accelerator& accelerator) override;
+    Result<void> remove(const Accelerator& accelerator) override;
+    void remove_all() override;
+    bool contains(const Accelerator& accelerator) const override;
 
     // Our window has the focus: the held keys go to it.
     void release_held_keys() { hold_.end(); }

@@ -5,14 +5,14 @@
 #include <gdk/gdkx.h>
 #include <glib.h>
 
+#include "x_display.hpp"
+
 namespace lorvane::shell::gtk {
 namespace {
 
 // Long enough for the page to raise the window, short enough that keys held for a window
 // that never comes up still arrive without a noticeable delay.
 constexpr unsigned hold_limit_ms = 400;
-
-Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
 }  // namespace
 

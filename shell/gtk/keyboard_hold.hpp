@@ -24,7 +24,6 @@ public:
     bool keep(bool press, unsigned keycode);
     // Stops holding and plays the kept keys again.
     void end();
-    bool holding() const { return holding_; }
 
 private:
     struct Key {

@@ -205,7 +205,7 @@ bool MainWindow::is_maximized() const {
     return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
 }
 
-Rect MainWindow::monitor_bounds() const {
+Result<Rect> MainWindow::nearest_monitor_bounds() const {
     GdkDisplay* display = gtk_widget_get_display(window_);
     GdkWindow* gdk_window = gtk_widget_get_window(window_);
     GdkMonitor* monitor = gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr;
@@ -215,25 +215,27 @@ Rect MainWindow::monitor_bounds() const {
     return to_rect(geometry);
 }
 
-Result<void> MainWindow::center() {
-    // Full monitor bounds, taskbar area included; the size is the client area's as it is
-    // now, which for a maximised window is still its maximised size.
-    const Rect monitor = monitor_bounds();
-    Size client{};
+Size MainWindow::client_size() const {
+    // Not yet seen by the window manager, a window created maximised has no size of its
+    // own yet: it measures its monitor.
     if (maximized_while_unmapped_) {
-        client = {monitor.width, monitor.height};
-    } else {
-        gtk_window_get_size(GTK_WINDOW(window_), &client.width, &client.height);
+        const Rect monitor = nearest_monitor_bounds().value();
+        return {monitor.width, monitor.height};
     }
-    const Point position = centered_position(client, monitor);
-    if (is_maximized()) {
-        gtk_window_unmaximize(GTK_WINDOW(window_));
-        maximized_while_unmapped_ = false;
-        gtk_window_resize(GTK_WINDOW(window_), settings_.width, settings_.height);
-    }
-    gtk_window_move(GTK_WINDOW(window_), position.x, position.y);
-    return {};
+    Size client{};
+    gtk_window_get_size(GTK_WINDOW(window_), &client.width, &client.height);
+    return client;
 }
+
+void MainWindow::restore_normal_size() {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+    maximized_while_unmapped_ = false;
+    gtk_window_resize(GTK_WINDOW(window_), settings_.width, settings_.height);
+}
+
+void MainWindow::move_to(Point position) { gtk_window_move(GTK_WINDOW(window_), position.x, position.y); }
+
+Result<void> MainWindow::center() { return center_window(*this); }
 
 void MainWindow::minimize() {
     minimized_ = true;
@@ -247,13 +249,6 @@ void MainWindow::unminimize() {
 
 void MainWindow::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }
 void MainWindow::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_)); }
-void MainWindow::toggle_maximize() {
-    if (is_maximized()) {
-        unmaximize();
-    } else {
-        maximize();
-    }
-}
 
 void MainWindow::set_always_on_top(bool on_top) { gtk_window_set_keep_above(GTK_WINDOW(window_), on_top); }
 
@@ -267,19 +262,19 @@ void MainWindow::set_focus() {
     gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }
 
-Result<nlohmann::json> MainWindow::query(std::string_view op) const {
+Result<nlohmann::json> MainWindow::query(Operation op) const {
     GtkWindow* window = GTK_WINDOW(window_);
     GdkWindow* gdk_window = gtk_widget_get_window(window_);
     const unsigned state = gdk_window != nullptr ? gdk_window_get_state(gdk_window) : 0;
     const int scale = gtk_widget_get_scale_factor(window_);
     GdkDisplay* display = gtk_widget_get_display(window_);
 
-    if (op == "scale_factor") return nlohmann::json(scale);
-    if (op == "inner_position" || op == "outer_position") {
+    if (op == Operation::WindowScaleFactor) return nlohmann::json(scale);
+    if (op == Operation::WindowInnerPosition || op == Operation::WindowOuterPosition) {
         int x = 0;
         int y = 0;
         if (gdk_window != nullptr) {
-            if (op == "inner_position") {
+            if (op == Operation::WindowInnerPosition) {
                 gdk_window_get_origin(gdk_window, &x, &y);
             } else {
                 GdkRectangle frame;
@@ -290,10 +285,10 @@ Result<nlohmann::json> MainWindow::query(std::string_view op) const {
         }
         return nlohmann::json{{"x", x * scale}, {"y", y * scale}};
     }
-    if (op == "inner_size" || op == "outer_size") {
+    if (op == Operation::WindowInnerSize || op == Operation::WindowOuterSize) {
         int width = 0;
         int height = 0;
-        if (op == "outer_size" && gdk_window != nullptr) {
+        if (op == Operation::WindowOuterSize && gdk_window != nullptr) {
             GdkRectangle frame;
             gdk_window_get_frame_extents(gdk_window, &frame);
             width = frame.width;
@@ -303,31 +298,31 @@ Result<nlohmann::json> MainWindow::query(std::string_view op) const {
         }
         return nlohmann::json{{"width", width * scale}, {"height", height * scale}};
     }
-    if (op == "is_fullscreen") return nlohmann::json((state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
-    if (op == "is_minimized") return nlohmann::json(minimized_);
-    if (op == "is_maximized") return nlohmann::json(is_maximized());
-    if (op == "is_focused") return nlohmann::json(static_cast<bool>(gtk_window_is_active(window)));
-    if (op == "is_decorated") return nlohmann::json(static_cast<bool>(gtk_window_get_decorated(window)));
-    if (op == "is_resizable") return nlohmann::json(static_cast<bool>(gtk_window_get_resizable(window)));
-    if (op == "is_maximizable") return nlohmann::json(settings_.maximizable);
-    if (op == "is_minimizable") return nlohmann::json(settings_.minimizable);
-    if (op == "is_closable") return nlohmann::json(static_cast<bool>(gtk_window_get_deletable(window)));
-    if (op == "is_visible") return nlohmann::json(static_cast<bool>(gtk_widget_get_visible(window_)));
-    if (op == "title") {
+    if (op == Operation::WindowIsFullscreen) return nlohmann::json((state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+    if (op == Operation::WindowIsMinimized) return nlohmann::json(minimized_);
+    if (op == Operation::WindowIsMaximized) return nlohmann::json(is_maximized());
+    if (op == Operation::WindowIsFocused) return nlohmann::json(static_cast<bool>(gtk_window_is_active(window)));
+    if (op == Operation::WindowIsDecorated) return nlohmann::json(static_cast<bool>(gtk_window_get_decorated(window)));
+    if (op == Operation::WindowIsResizable) return nlohmann::json(static_cast<bool>(gtk_window_get_resizable(window)));
+    if (op == Operation::WindowIsMaximizable) return nlohmann::json(settings_.maximizable);
+    if (op == Operation::WindowIsMinimizable) return nlohmann::json(settings_.minimizable);
+    if (op == Operation::WindowIsClosable) return nlohmann::json(static_cast<bool>(gtk_window_get_deletable(window)));
+    if (op == Operation::WindowIsVisible) return nlohmann::json(static_cast<bool>(gtk_widget_get_visible(window_)));
+    if (op == Operation::WindowTitle) {
         const char* title = gtk_window_get_title(window);
         return nlohmann::json(title != nullptr ? title : "");
     }
-    if (op == "current_monitor") {
+    if (op == Operation::WindowCurrentMonitor) {
         return describe_monitor(gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window)
                                                       : primary_monitor(display));
     }
-    if (op == "primary_monitor") return describe_monitor(primary_monitor(display));
-    if (op == "available_monitors") {
+    if (op == Operation::WindowPrimaryMonitor) return describe_monitor(primary_monitor(display));
+    if (op == Operation::WindowAvailableMonitors) {
         nlohmann::json all = nlohmann::json::array();
         for (GdkMonitor* monitor : monitors_of(display)) all.push_back(describe_monitor(monitor));
         return all;
     }
-    if (op == "theme") {
+    if (op == Operation::WindowTheme) {
         gboolean prefer_dark = FALSE;
         gchar* theme_name = nullptr;
         g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
@@ -337,7 +332,7 @@ Result<nlohmann::json> MainWindow::query(std::string_view op) const {
                           (theme_name != nullptr && std::strstr(theme_name, "Dark") != nullptr);
         return nlohmann::json(dark ? "dark" : "light");
     }
-    return make_error("unknown window query " + std::string(op));
+    return make_error("not a window query");
 }
 
 }  // namespace lorvane::shell::gtk

@@ -13,6 +13,7 @@
 #include "lorvane/shell/app.hpp"
 #include "lorvane/shell/config.hpp"
 #include "lorvane/shell/geometry.hpp"
+#include "lorvane/shell/window_backend.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
@@ -21,7 +22,7 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace lorvane::shell::gtk {
 
-class MainWindow : public Window {
+class MainWindow : public Window, public WindowBackend {
 public:
     using Closed = std::function<void()>;
     // The X server time of the latest user input we know of (a hot-key press, say), so that
@@ -40,16 +41,20 @@ public:
     Result<void> hide() override;
     Result<void> center() override;
 
-    // What the page may ask for.
-    bool is_minimized() const { return minimized_; }
-    void minimize();
-    void unminimize();
-    void maximize();
-    void unmaximize();
-    void toggle_maximize();
-    void set_always_on_top(bool on_top);
-    void set_focus();
-    Result<nlohmann::json> query(std::string_view op) const;
+    // WindowBackend
+    Result<Rect> nearest_monitor_bounds() const override;
+    Size client_size() const override;
+    bool is_maximized() const override;
+    void restore_normal_size() override;
+    void move_to(Point position) override;
+    bool is_minimized() const override { return minimized_; }
+    void minimize() override;
+    void unminimize() override;
+    void maximize() override;
+    void unmaximize() override;
+    void set_always_on_top(bool on_top) override;
+    void set_focus() override;
+    Result<nlohmann::json> query(Operation query) const override;
 
     WebKitWebView* web_view() const { return web_view_; }
     GtkWidget* widget() const { return window_; }
@@ -58,8 +63,6 @@ public:
 private:
     MainWindow() = default;
     void on_state_changed(unsigned changed, unsigned now);
-    bool is_maximized() const;
-    Rect monitor_bounds() const;
 
     std::string label_;
     WindowSettings settings_;

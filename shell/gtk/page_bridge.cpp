@@ -7,7 +7,7 @@
 #include "bridge_script.hpp"
 #include "global_shortcuts.hpp"
 #include "gobject_ptr.hpp"
-#include "lorvane/shell/accelerator.hpp"
+#include "lorvane/project_facts.hpp"
 #include "lorvane/shell/bridge_protocol.hpp"
 #include "main_window.hpp"
 #include "page_scheme.hpp"
@@ -17,7 +17,6 @@ namespace lorvane::shell::gtk {
 namespace {
 
 constexpr const char* handler_name = "lorvane";
-constexpr std::string_view shell_version = "0.0.0";
 
 std::string new_token() {
     std::random_device device;
@@ -37,15 +36,22 @@ Result<nlohmann::json> done_null(Result<void> result) {
 PageBridge::PageBridge(const AppContext& context, App& app, const CommandHandler& command_handler,
                        StartAtLogin* start_at_login)
     : app_(app),
+      window_label_(context.window.label),
       command_handler_(command_handler),
       start_at_login_(start_at_login),
-      router_(RouterConfig{context.access_rules, context.url_scope, context.identity.product_name,
-                           context.identity.version, shell_version},
+      router_(RouterConfig{.rules = context.access_rules,
+                           .scope = context.url_scope,
+                           .window_label = context.window.label,
+                           .app_name = context.identity.product_name,
+                           .app_version = context.identity.version,
+                           .shell_version = project_version,
+                           .allowed_programs = context.allowed_programs},
               *this) {
     shortcuts_ = std::make_unique<GlobalShortcuts>(
         [this](const std::string& canonical, std::uint32_t) { on_hot_key(canonical); },
         // A press while the window is minimised restores it.
         [this] { return window_ != nullptr && window_->is_minimized(); });
+    shortcut_registry_ = std::make_unique<ShortcutRegistry>(*shortcuts_);
 
     content_manager_ = webkit_user_content_manager_new();
     const std::string allow = std::string(page_origin) + "/*";
@@ -106,8 +112,7 @@ std::uint32_t PageBridge::last_hot_key_time() const { return shortcuts_->last_pr
 
 void PageBridge::page_changed() {
     // A new document: the old page's hot keys go, and the new one must ask for a new token.
-    shortcuts_->remove_all();
-    shortcut_texts_.clear();
+    shortcut_registry_->clear();
     token_ = new_token();
     token_issued_ = false;
 }
@@ -140,102 +145,30 @@ void PageBridge::push(std::string_view kind, const nlohmann::json& payload) {
 }
 
 void PageBridge::on_hot_key(const std::string& canonical) {
-    auto it = shortcut_texts_.find(canonical);
-    if (it == shortcut_texts_.end()) return;
-    push("shortcut", {{"shortcut", it->second}, {"state", "Pressed"}});
+    const std::string* text = shortcut_registry_->page_text(canonical);
+    if (text == nullptr) return;
+    push("shortcut", {{"shortcut", *text}, {"state", "Pressed"}});
 }
 
-void PageBridge::window_op(std::string_view op, const nlohmann::json& args, Done done) {
+void PageBridge::window_op(Operation op, const nlohmann::json& args, Done done) {
     if (window_ == nullptr || window_->web_view() == nullptr) {
-        done(make_error("window not found: main"));
-        return;
+        return done(make_error("window not found: " + window_label_));
     }
-    MainWindow& window = *window_;
-    if (op == "minimize") {
-        window.minimize();
-    } else if (op == "unminimize") {
-        window.unminimize();
-    } else if (op == "maximize") {
-        window.maximize();
-    } else if (op == "unmaximize") {
-        window.unmaximize();
-    } else if (op == "toggle_maximize") {
-        window.toggle_maximize();
-    } else if (op == "set_always_on_top") {
-        auto value = bool_arg(args, "value");
-        if (!value) {
-            done(value.error());
-            return;
-        }
-        window.set_always_on_top(*value);
-    } else if (op == "set_focus") {
-        window.set_focus();
-    } else {
-        done(window.query(op));
-        return;
-    }
-    done(nlohmann::json(nullptr));
+    done(run_window_operation(*window_, op, args));
 }
 
 void PageBridge::open_url(std::string address, Done done) {
-    // The system takes C strings: an address with a NUL in it would open as something
-    // other than what the scope accepted.
-    if (address.find('\0') != std::string::npos) return done(make_error("the address contains a NUL character"));
     open_with_default_handler(address, [done = std::move(done)](Result<void> opened) { done(done_null(opened)); });
 }
 
-void PageBridge::shortcut_op(std::string_view op, const nlohmann::json& args, Done done) {
-    if (op == "unregister_all") {
-        shortcuts_->remove_all();
-        shortcut_texts_.clear();
-        done(nlohmann::json(nullptr));
-        return;
-    }
-    std::vector<std::string> texts;
-    if (op == "register_all") {
-        auto list = string_list_arg(args, "shortcuts");
-        if (!list) return done(list.error());
-        texts = std::move(list).value();
-    } else {
-        auto one = string_arg(args, "shortcut");
-        if (!one) return done(one.error());
-        texts.push_back(std::move(one).value());
-    }
-    std::vector<Accelerator> accelerators;
-    for (const std::string& text : texts) {
-        auto accelerator = parse_accelerator(text);
-        if (!accelerator) return done(accelerator.error());
-        accelerators.push_back(std::move(accelerator).value());
-    }
-    if (op == "is_registered") return done(nlohmann::json(shortcuts_->contains(accelerators.front())));
-    if (op == "unregister") {
-        auto removed = shortcuts_->remove(accelerators.front());
-        if (removed) shortcut_texts_.erase(to_string(accelerators.front()));
-        return done(done_null(removed));
-    }
-    // register / register_all: all or nothing.
-    std::vector<Accelerator> added;
-    for (std::size_t i = 0; i < accelerators.size(); ++i) {
-        const bool already = shortcuts_->contains(accelerators[i]);
-        if (auto grabbed = shortcuts_->add(accelerators[i]); !grabbed) {
-            for (const Accelerator& undo : added) {
-                (void)shortcuts_->remove(undo);
-                shortcut_texts_.erase(to_string(undo));
-            }
-            return done(grabbed.error());
-        }
-        if (!already) added.push_back(accelerators[i]);
-        shortcut_texts_[to_string(accelerators[i])] = texts[i];
-    }
-    done(nlohmann::json(nullptr));
+void PageBridge::shortcut_op(Operation op, const nlohmann::json& args, Done done) {
+    done(shortcut_registry_->run(op, args));
 }
 
-void PageBridge::event_op(std::string_view op, const nlohmann::json& args, Done done) {
-    auto event = string_arg(args, "event");
-    if (!event) return done(event.error());
-    if (op == "emit") {
+void PageBridge::event_op(Operation op, const nlohmann::json& args, Done done) {
+    if (op == Operation::EventEmit) {
         const auto payload = args.contains("payload") ? args.at("payload") : nlohmann::json(nullptr);
-        push("event", {{"event", *event}, {"payload", payload}});
+        push("event", {{"event", args.at("event")}, {"payload", payload}});
     }
     // Listening needs nothing here: the bridge script keeps the page's listeners.
     done(nlohmann::json(nullptr));
@@ -243,21 +176,12 @@ void PageBridge::event_op(std::string_view op, const nlohmann::json& args, Done 
 
 void PageBridge::host_command(std::string name, const nlohmann::json&, Done done) {
     if (!command_handler_) return done(make_error("command " + name + " not found"));
-    command_handler_(app_, name, PendingRequest([done = std::move(done)](Result<nlohmann::json> result) {
-                         done(std::move(result));
-                     }));
+    command_handler_(app_, name, std::move(done));
 }
 
-void PageBridge::start_at_login_op(std::string_view op, Done done) {
+void PageBridge::start_at_login_op(Operation op, Done done) {
     if (start_at_login_ == nullptr) return done(make_error("start at login is not set up"));
-    if (op == "enable") return done(done_null(start_at_login_->enable()));
-    if (op == "disable") return done(done_null(start_at_login_->disable()));
-    if (op == "is_enabled") {
-        auto enabled = start_at_login_->is_enabled();
-        if (!enabled) return done(enabled.error());
-        return done(nlohmann::json(*enabled));
-    }
-    done(make_error("unknown operation autostart." + std::string(op)));
+    done(run_start_at_login_operation(*start_at_login_, op));
 }
 
 }  // namespace lorvane::shell::gtk

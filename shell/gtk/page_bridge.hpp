@@ -5,13 +5,13 @@
 // asks of this platform (window operations, hot keys, opening addresses, events, start at
 // login, host commands).
 
-#include <map>
 #include <memory>
 #include <string>
 
 #include "lorvane/shell/app.hpp"
 #include "lorvane/shell/bridge_router.hpp"
 #include "lorvane/shell/config.hpp"
+#include "lorvane/shell/shortcut_registry.hpp"
 #include "lorvane/shell/start_at_login.hpp"
 
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
@@ -35,12 +35,12 @@ public:
     std::uint32_t last_hot_key_time() const;
 
     // PageServices
-    void window_op(std::string_view op, const nlohmann::json& args, Done done) override;
+    void window_op(Operation op, const nlohmann::json& args, Done done) override;
     void open_url(std::string address, Done done) override;
-    void shortcut_op(std::string_view op, const nlohmann::json& args, Done done) override;
-    void event_op(std::string_view op, const nlohmann::json& args, Done done) override;
+    void shortcut_op(Operation op, const nlohmann::json& args, Done done) override;
+    void event_op(Operation op, const nlohmann::json& args, Done done) override;
     void host_command(std::string name, const nlohmann::json& args, Done done) override;
-    void start_at_login_op(std::string_view op, Done done) override;
+    void start_at_login_op(Operation op, Done done) override;
 
     // Used by the signal handlers.
     void receive(std::string_view text, std::function<void(std::string)> reply);
@@ -51,13 +51,14 @@ private:
     void on_hot_key(const std::string& canonical);
 
     App& app_;
+    std::string window_label_;
     const CommandHandler& command_handler_;
     StartAtLogin* start_at_login_;
     BridgeRouter router_;
     WebKitUserContentManager* content_manager_ = nullptr;
     MainWindow* window_ = nullptr;
     std::unique_ptr<GlobalShortcuts> shortcuts_;
-    std::map<std::string, std::string> shortcut_texts_;  // canonical -> as the page wrote it
+    std::unique_ptr<ShortcutRegistry> shortcut_registry_;
     std::string token_;
     bool token_issued_ = false;
 };

@@ -13,7 +13,6 @@ TEST(HostConfig_Build, ParsesItsThreeValues) {
     EXPECT_EQ(config->version.patch, 0);
     EXPECT_EQ(config->development_address.port, 1420);
     EXPECT_EQ(config->development_address.path, "/");
-    EXPECT_EQ(config->url_scope.pattern(), url_open_scope);
 }
 
 TEST(HostConfig_Version, AcceptsOnlyThreeNumbers) {

@@ -21,10 +21,10 @@ std::vector<std::uint8_t> read_file(const fs::path& path) {
 }
 
 TEST(PageAssets_Table, HoldsEveryBuiltFileAndEachRoundTrips) {
-    const fs::path dist = LORVANE_DIST_DIR;
+    const fs::path dist = LORVANE_PAGE_DIR;
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dist)) {
-        if (entry.is_regular_file()) files.insert("/" + fs::relative(entry.path(), dist).generic_string());
+        if (entry.is_regular_file()) files.insert(std::string("/").append(fs::relative(entry.path(), dist).generic_string()));
     }
     std::set<std::string> keys;
     for (const shell::PageAsset& asset : asset_table.entries) keys.insert(std::string(asset.key));
@@ -61,7 +61,7 @@ TEST(PageAssets_Serving, TheDocumentItsScriptAndTheLogo) {
     // A PNG does not shrink: it is stored as one uncompressed meta-block around its bytes.
     const shell::PageAsset* logo = asset_table.find("/logo.png");
     ASSERT_NE(logo, nullptr);
-    const auto original = read_file(fs::path(LORVANE_DIST_DIR) / "logo.png");
+    const auto original = read_file(fs::path(LORVANE_PAGE_DIR) / "logo.png");
     EXPECT_EQ(logo->stored.size(), original.size() + 4);
     auto logo_served = shell::serve_asset(asset_table, "/logo.png", notices);
     ASSERT_TRUE(logo_served.ok());

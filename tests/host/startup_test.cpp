@@ -32,7 +32,7 @@ TEST(Startup_Context, CarriesTheFixedConfiguration) {
     const shell::AppContext& context = *shell.context();
     EXPECT_EQ(context.identity.product_name, "Lorvane");
     EXPECT_EQ(context.identity.identifier, "com.lorvane.dev");
-    EXPECT_EQ(context.version.major, 0);
+    EXPECT_EQ(context.identity.version, "0.0.0");
     EXPECT_EQ(context.window.label, "main");
     EXPECT_EQ(context.window.title, "main");
     EXPECT_EQ(context.window.page, "index.html");

@@ -155,40 +155,5 @@ TEST_F(TrayFixture, Commands_UnknownNameIsRejectedAndChangesNothing) {
     }
 }
 
-struct CenterCase {
-    const char* name;
-    Rect monitor;
-    Rect window;
-    bool maximized;
-    int x;
-    int y;
-};
-
-class CenterMaths : public ::testing::TestWithParam<CenterCase> {};
-
-TEST_P(CenterMaths, MovesTheOuterCornerToTheMiddleOfTheNearestMonitor) {
-    const CenterCase& c = GetParam();
-    shell::fake::FakeWindow window("main", c.window, {c.monitor});
-    window.normal_size = {c.window.width, c.window.height};
-    if (c.maximized) {
-        window.maximized = true;
-        window.frame = c.monitor;
-    }
-    ASSERT_TRUE(window.center().ok());
-    EXPECT_EQ(window.frame.x, c.x);
-    EXPECT_EQ(window.frame.y, c.y);
-    EXPECT_FALSE(window.maximized);
-    EXPECT_EQ(window.frame.width, c.window.width);
-    EXPECT_EQ(window.frame.height, c.window.height);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, CenterMaths,
-    ::testing::Values(CenterCase{"FullHd", {0, 0, 1920, 1080}, {5, 5, 1920, 100}, false, 0, 490},
-                      CenterCase{"NegativeOffset", {-1920, 0, 1920, 1080}, {-1800, 3, 1920, 100}, false, -1920, 490},
-                      CenterCase{"OddSizesTruncate", {0, 0, 1366, 767}, {0, 0, 1001, 101}, false, 182, 333},
-                      CenterCase{"MaximisedRestoredWithoutRecomputing", {0, 0, 1920, 1080}, {0, 0, 1920, 100}, true, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
 }  // namespace lorvane::host

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lorvane/shell/asset_server.hpp"
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -9,7 +11,7 @@
 
 namespace {
 
-using lorvane::tools::decode_stream;
+using lorvane::shell::decompress_asset;
 using lorvane::tools::encode_asset;
 using lorvane::tools::store_uncompressed;
 using lorvane::tools::stream_window_bits;
@@ -49,7 +51,7 @@ TEST(BrotliStore_IncompressibleFile, IsStoredInOneUncompressedMetaBlock) {
     EXPECT_TRUE(std::equal(data.begin(), data.end(), stream->begin() + 3));
     EXPECT_EQ(stream->back(), 0x03);  // ISLAST 1, ISLASTEMPTY 1
 
-    auto decoded = decode_stream(*stream);
+    auto decoded = decompress_asset(*stream);
     ASSERT_TRUE(decoded) << decoded.error().message;
     EXPECT_EQ(*decoded, data);
 }
@@ -76,7 +78,7 @@ TEST(BrotliStore_EncodeAsset, RoundTripsWithTheAssetWindow) {
         } else {
             EXPECT_LE(stream->size(), c.data.size() + 5);
         }
-        auto decoded = decode_stream(*stream);
+        auto decoded = decompress_asset(*stream);
         ASSERT_TRUE(decoded) << decoded.error().message;
         EXPECT_EQ(*decoded, c.data);
     }
@@ -104,13 +106,13 @@ TEST(BrotliStore_StoreUncompressed, SplitsOnlyWhereTheFormatRequires) {
         const auto stream = store_uncompressed(data);
         EXPECT_EQ(stream.size(), c.size + c.overhead);
         EXPECT_EQ(stream_window_bits(stream), 22);
-        auto decoded = decode_stream(stream);
+        auto decoded = decompress_asset(stream);
         ASSERT_TRUE(decoded) << decoded.error().message;
         EXPECT_EQ(*decoded, data);
     }
 }
 
-TEST(BrotliStore_DecodeStream, RejectsDamagedStreams) {
+TEST(BrotliStore_Decoding, RejectsDamagedStreams) {
     const auto good = store_uncompressed(random_bytes(100, 3));
     const std::vector<std::uint8_t> truncated(good.begin(), good.end() - 1);
     auto trailing = good;
@@ -124,7 +126,7 @@ TEST(BrotliStore_DecodeStream, RejectsDamagedStreams) {
 
     const std::vector<const std::vector<std::uint8_t>*> damaged{&truncated, &trailing, &cut_short, &reserved_window};
     for (const auto* stream : damaged) {
-        EXPECT_FALSE(decode_stream(*stream));
+        EXPECT_FALSE(decompress_asset(*stream));
     }
     EXPECT_EQ(stream_window_bits(reserved_window), 0);
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lorvane/shell/asset_server.hpp"
+
 #include <string>
 #include <vector>
 
@@ -44,7 +46,7 @@ TEST(EmbeddedAssets_Table, EachEntryDecodesToItsFile) {
         auto file = lorvane::tools::read_file(fixture_page + key);
         ASSERT_TRUE(file) << file.error().message;
         EXPECT_EQ(lorvane::tools::stream_window_bits(entry.stored), 22);
-        auto decoded = lorvane::tools::decode_stream(entry.stored);
+        auto decoded = lorvane::shell::decompress_asset(entry.stored);
         ASSERT_TRUE(decoded) << decoded.error().message;
         EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *file);
 

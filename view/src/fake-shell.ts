@@ -8,7 +8,7 @@ export interface Deferred<T> {
   reject(error: unknown): void;
 }
 
-export function deferred<T>(): Deferred<T> {
+export function createDeferred<T>(): Deferred<T> {
   let resolve!: (value: T) => void;
   let reject!: (error: unknown) => void;
   const promise = new Promise<T>((res, rej) => {
@@ -54,7 +54,7 @@ export function createFakeShell(): FakeShell {
       queued.set(op, [...(queued.get(op) ?? []), answer]);
     },
     holdNext<T>(op: Operation) {
-      const held = deferred<T>();
+      const held = createDeferred<T>();
       fake.answerNext(op, () => held.promise);
       return held;
     },

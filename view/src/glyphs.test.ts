@@ -65,3 +65,76 @@ describe("MagnifierGlyph", () => {
     expect(ring).toContain("M208 80a128 128 0 1 0 0 256");
   });
 });
+
+/**
+ * The points a path's segments end on (the pen's positions), for checking that a drawing
+ * stays inside its view box. Control points may lie outside, so they are not included.
+ */
+function penPositions(d: string): Array<[number, number]> {
+  const tokens = d.match(/[A-Za-z]|[-+]?(?:\d*\.\d+|\d+\.?)(?:[eE][-+]?\d+)?/g) ?? [];
+  const points: Array<[number, number]> = [];
+  let at = 0;
+  let x = 0;
+  let y = 0;
+  let startX = 0;
+  let startY = 0;
+  let command = "";
+  const counts: Record<string, number> = { m: 2, l: 2, t: 2, h: 1, v: 1, c: 6, s: 4, q: 4, a: 7, z: 0 };
+  // Arc flags may be written without separators ("a8 8 0 018 8"): read them one digit at a time.
+  const flag = () => {
+    const token = tokens[at]!;
+    if (token.length > 1 && (token[0] === "0" || token[0] === "1")) {
+      tokens[at] = token.slice(1);
+      return Number(token[0]);
+    }
+    at += 1;
+    return Number(token);
+  };
+  while (at < tokens.length) {
+    if (/[A-Za-z]/.test(tokens[at]!)) command = tokens[at++]!;
+    const lower = command.toLowerCase();
+    const relative = command === lower;
+    if (lower === "z") {
+      [x, y] = [startX, startY];
+      points.push([x, y]);
+      continue;
+    }
+    const values: number[] = [];
+    for (let i = 0; i < counts[lower]!; i += 1) values.push(lower === "a" && (i === 3 || i === 4) ? flag() : Number(tokens[at++]));
+    if (lower === "h") x = (relative ? x : 0) + values[0]!;
+    else if (lower === "v") y = (relative ? y : 0) + values[0]!;
+    else {
+      const [ex, ey] = values.slice(-2) as [number, number];
+      [x, y] = relative ? [x + ex, y + ey] : [ex, ey];
+    }
+    if (lower === "m") {
+      [startX, startY] = [x, y];
+      command = relative ? "l" : "L"; // further pairs after a move are lines
+    }
+    points.push([x, y]);
+  }
+  return points;
+}
+
+describe("every glyph", () => {
+  const glyphs: Array<[string, SVGSVGElement]> = [
+    ...Object.keys(VIEW_BOXES).map((key): [string, SVGSVGElement] => [key, SiteGlyph(key)]),
+    ["magnifier", MagnifierGlyph()],
+  ];
+
+  it.each(glyphs)("%s draws inside its view box", (_key, svg) => {
+    const [, , width, height] = svg.getAttribute("viewBox")!.split(" ").map(Number) as [number, number, number, number];
+    // A hair of slack for rounding in the published data.
+    const slack = Math.max(width, height) * 0.01;
+    const outside = [...svg.querySelectorAll("path")]
+      .flatMap((path) => penPositions(path.getAttribute("d")!))
+      .filter(([x, y]) => x < -slack || y < -slack || x > width + slack || y > height + slack);
+    expect(outside).toEqual([]);
+  });
+
+  it("is measured by a tracer that sees a drawing leave its box", () => {
+    expect(penPositions("M10 10h5v-20z")).toEqual([[10, 10], [15, 10], [15, -10], [10, 10]]);
+    expect(penPositions("M0 0a8 8 0 018 8")).toEqual([[0, 0], [8, 8]]);
+    expect(penPositions("M0 0 5 5l1 1")).toEqual([[0, 0], [5, 5], [6, 6]]);
+  });
+});

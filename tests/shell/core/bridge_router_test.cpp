@@ -22,24 +22,32 @@ public:
     std::vector<std::string> calls;
     std::vector<Done> kept;
 
-    void window_op(std::string_view op, const json& args, Done done) override {
-        serve("window_op " + std::string(op) + " " + args.dump(), std::move(done));
+    void window_op(Operation op, const json& args, Done done) override {
+        serve("window_op " + name_of(op) + " " + args.dump(), std::move(done));
     }
     void open_url(std::string address, Done done) override { serve("open_url " + address, std::move(done)); }
-    void shortcut_op(std::string_view op, const json& args, Done done) override {
-        serve("shortcut_op " + std::string(op) + " " + args.dump(), std::move(done));
+    void shortcut_op(Operation op, const json& args, Done done) override {
+        serve("shortcut_op " + name_of(op) + " " + args.dump(), std::move(done));
     }
-    void event_op(std::string_view op, const json& args, Done done) override {
-        serve("event_op " + std::string(op) + " " + args.dump(), std::move(done));
+    void event_op(Operation op, const json& args, Done done) override {
+        serve("event_op " + name_of(op) + " " + args.dump(), std::move(done));
     }
     void host_command(std::string name, const json& args, Done done) override {
         serve("host_command " + name + " " + args.dump(), std::move(done));
     }
-    void start_at_login_op(std::string_view op, Done done) override {
-        serve("start_at_login_op " + std::string(op), std::move(done));
+    void start_at_login_op(Operation op, Done done) override {
+        serve("start_at_login_op " + name_of(op), std::move(done));
     }
 
 private:
+    // The operation's name on the bridge, as the table gives it.
+    static std::string name_of(Operation op) {
+        for (const OperationSpec& spec : bridge_operations()) {
+            if (spec.operation == op) return std::string(spec.name);
+        }
+        return "?";
+    }
+
     void serve(std::string call, Done done) {
         calls.push_back(std::move(call));
         switch (mode) {
@@ -79,7 +87,7 @@ protected:
 
     UrlScope scope_;
     RecordingServices services_;
-    BridgeRouter router_{RouterConfig{&test::page_rules, &scope_, "Lorvane", "0.0.0", "1.4.2"}, services_};
+    BridgeRouter router_{RouterConfig{&test::page_rules, &scope_, "main", "Lorvane", "0.0.0", "1.4.2", {}}, services_};
 };
 
 TEST_F(BridgeRouterTest, RoutesEachFamily) {
@@ -112,6 +120,8 @@ TEST_F(BridgeRouterTest, RoutesEachFamily) {
         {R"({"id":16,"family":"shell","op":"open","args":{"url":"file:///etc/passwd"}})",
          error(16, "url not allowed by the scope \"" + pattern + "\""), {}},
         {R"({"id":17,"family":"shell","op":"open","args":{}})", error(17, "missing argument 'url'"), {}},
+        {R"({"id":31,"family":"shell","op":"open","args":{"url":"https://example.com\u0000.evil"}})",
+         error(31, "the address contains a NUL character"), {}},
         {R"({"id":18,"family":"shell","op":"open","args":{"url":5}})", error(18, "argument 'url' must be a string"), {}},
         {R"({"id":19,"family":"shell","op":"execute","args":{"program":"sh"}})", error(19, "program not allowed: sh"), {}},
         {R"({"id":20,"family":"shell","op":"kill","args":{"pid":1}})", error(20, "no such program"), {}},
@@ -197,7 +207,7 @@ TEST_F(BridgeRouterTest, AnswersMayComeLater) {
 
 TEST(BridgeRouter, WithoutRulesOrScopeOnlyHostCommandsPass) {
     RecordingServices services;
-    BridgeRouter router(RouterConfig{nullptr, nullptr, "Lorvane", "0.0.0", "1.4.2"}, services);
+    BridgeRouter router(RouterConfig{nullptr, nullptr, "main", "Lorvane", "0.0.0", "1.4.2", {}}, services);
     std::vector<json> replies;
     auto record = [&](std::string r) { replies.push_back(json::parse(r)); };
     router.handle(R"({"id":1,"family":"window","op":"minimize"})", record);

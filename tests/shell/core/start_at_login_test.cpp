@@ -207,6 +207,24 @@ TEST(RegistryAutostart, StoreFailuresAreReported) {
     EXPECT_FALSE(autostart.is_enabled());
 }
 
+TEST(StartAtLoginCommands, AnswerAsTheBridgeExpects) {
+    MemoryRegistry registry;
+    RegistryAutostart autostart(registry, "Lorvane", R"(C:\lorvane.exe)", flags);
+    auto run = [&](Operation op) { return run_start_at_login_operation(autostart, op); };
+
+    EXPECT_EQ(*run(Operation::AutostartIsEnabled), nlohmann::json(false));
+    EXPECT_EQ(*run(Operation::AutostartEnable), nlohmann::json(nullptr));
+    EXPECT_EQ(*run(Operation::AutostartIsEnabled), nlohmann::json(true));
+    EXPECT_EQ(*run(Operation::AutostartDisable), nlohmann::json(nullptr));
+    EXPECT_EQ(*run(Operation::AutostartIsEnabled), nlohmann::json(false));
+
+    registry.refuse_changes = true;
+    const auto refused = run(Operation::AutostartEnable);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("access denied"), std::string::npos) << refused.error().message;
+    EXPECT_FALSE(run(Operation::WindowMinimize).ok());
+}
+
 TEST(MemoryRegistry, NamesIgnoreAsciiCase) {
     MemoryRegistry registry;
     ASSERT_TRUE(registry.write_string("Software\\Run", "Lorvane", "x"));

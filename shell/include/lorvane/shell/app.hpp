@@ -3,6 +3,7 @@
 // The running application as the host's handlers see it: the window and the tray items,
 // looked up by label and id, and the process exit. Handlers run on the event-loop thread.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,33 +48,44 @@ public:
     virtual void exit_now(int code) = 0;
 };
 
-// A page request waiting for the host's answer. It must be answered once; one dropped
-// unanswered is rejected so that the page's promise never hangs.
+// A request waiting for its answer. It is answered exactly once: copies share the one answer,
+// the first result wins and later ones are ignored, and when the last copy goes away
+// unanswered the request is rejected, so that the page's promise never hangs. It may be
+// answered from any thread.
 class PendingRequest {
 public:
     using Answer = std::function<void(Result<nlohmann::json>)>;
 
-    explicit PendingRequest(Answer answer) : answer_(std::make_shared<Answer>(std::move(answer))) {}
-    PendingRequest(PendingRequest&&) noexcept = default;
-    PendingRequest& operator=(PendingRequest&&) noexcept = default;
-    PendingRequest(const PendingRequest&) = delete;
-    PendingRequest& operator=(const PendingRequest&) = delete;
-    ~PendingRequest() {
-        if (answer_ && *answer_) reject("request dropped without an answer");
-    }
+    explicit PendingRequest(Answer answer) : state_(std::make_shared<State>(std::move(answer))) {}
 
-    void resolve(nlohmann::json value) { finish(std::move(value)); }
-    void reject(std::string message) { finish(Error{std::move(message)}); }
+    void resolve(nlohmann::json value) const { state_->send(std::move(value)); }
+    void reject(std::string message) const { state_->send(Error{std::move(message)}); }
+    void answer(Result<nlohmann::json> result) const { state_->send(std::move(result)); }
+    void operator()(Result<nlohmann::json> result) const { state_->send(std::move(result)); }
 
 private:
-    void finish(Result<nlohmann::json> result) {
-        if (!answer_ || !*answer_) return;
-        Answer answer = std::move(*answer_);
-        *answer_ = nullptr;
-        answer(std::move(result));
-    }
+    class State {
+    public:
+        explicit State(Answer answer) : answer_(std::move(answer)) {}
+        State(const State&) = delete;
+        State& operator=(const State&) = delete;
+        ~State() { send(Error{"request dropped without an answer"}); }
 
-    std::shared_ptr<Answer> answer_;
+        void send(Result<nlohmann::json> result) noexcept {
+            if (sent_.exchange(true) || !answer_) return;
+            try {
+                answer_(std::move(result));
+            } catch (...) {
+                // The way back failed; there is nobody left to tell.
+            }
+        }
+
+    private:
+        Answer answer_;
+        std::atomic<bool> sent_{false};
+    };
+
+    std::shared_ptr<State> state_;
 };
 
 using TrayHandler = std::function<void(App&, const TrayEvent&)>;

@@ -2,15 +2,18 @@
 
 // Routes a page's bridge message to the service that carries it out and answers it exactly
 // once. Platform-free: each backend supplies the services; the router decides what the page
-// may do and how every outcome is written back.
+// may do, checks the arguments against the operations table and writes every outcome back.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "lorvane/shell/access_rules.hpp"
+#include "lorvane/shell/app.hpp"
+#include "lorvane/shell/bridge_operations.hpp"
 #include "lorvane/shell/result.hpp"
 #include "lorvane/shell/url_scope.hpp"
 
@@ -23,26 +26,26 @@ using Reply = std::function<void(std::string json_text)>;
 // thread; a `done` dropped without being called answers the page with an error.
 class PageServices {
 public:
-    using Done = std::function<void(Result<nlohmann::json>)>;
+    using Done = PendingRequest;
     virtual ~PageServices() = default;
-    virtual void window_op(std::string_view op, const nlohmann::json& args, Done done) = 0;  // honoured ops only
+    // Honoured window operations, arguments already checked.
+    virtual void window_op(Operation op, const nlohmann::json& args, Done done) = 0;
     virtual void open_url(std::string address, Done done) = 0;  // already checked against the scope
-    virtual void shortcut_op(std::string_view op, const nlohmann::json& args, Done done) = 0;
-    virtual void event_op(std::string_view op, const nlohmann::json& args, Done done) = 0;
+    virtual void shortcut_op(Operation op, const nlohmann::json& args, Done done) = 0;
+    virtual void event_op(Operation op, const nlohmann::json& args, Done done) = 0;
     virtual void host_command(std::string name, const nlohmann::json& args, Done done) = 0;
-    virtual void start_at_login_op(std::string_view op, Done done) = 0;  // enable / disable / is_enabled
+    virtual void start_at_login_op(Operation op, Done done) = 0;  // enable / disable / is_enabled
 };
 
 struct RouterConfig {
     const PageAccessRules* rules = nullptr;  // nullptr: no family is enabled
     const UrlScope* scope = nullptr;         // nullptr: no address may be opened
+    std::string_view window_label;           // the one window the page can address
     std::string_view app_name;
     std::string_view app_version;
     std::string_view shell_version;
+    std::span<const std::string_view> allowed_programs;  // programs the page may run
 };
-
-// The label of the one window the page can address.
-inline constexpr std::string_view main_window_label = "main";
 
 class BridgeRouter {
 public:

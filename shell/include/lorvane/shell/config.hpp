@@ -22,12 +22,6 @@ struct AppIdentity {
     std::string_view author;
 };
 
-struct SemanticVersion {
-    int major = 0;
-    int minor = 0;
-    int patch = 0;
-};
-
 struct WindowSettings {
     std::string_view label;
     std::string_view title;
@@ -50,7 +44,6 @@ struct WindowSettings {
 
 struct AppContext {
     AppIdentity identity;
-    SemanticVersion version;
     WindowSettings window;
     const PageAccessRules* access_rules = nullptr;
     const UrlScope* url_scope = nullptr;  // compiled once, reused for every address

@@ -13,6 +13,9 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "lorvane/shell/bridge_operations.hpp"
 #include "lorvane/shell/result.hpp"
 
 namespace lorvane::shell {
@@ -24,6 +27,10 @@ public:
     virtual Result<void> disable() = 0;
     virtual Result<bool> is_enabled() = 0;
 };
+
+// Carries out an autostart operation of the bridge: enable and disable answer null,
+// is_enabled answers a boolean.
+Result<nlohmann::json> run_start_at_login_operation(StartAtLogin& start_at_login, Operation op);
 
 // An autostart desktop entry, "<product_name>.desktop" in `autostart_dir` (normally
 // $XDG_CONFIG_HOME/autostart).
