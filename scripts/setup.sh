@@ -14,7 +14,7 @@ packages=(
   # end-to-end tests
   python3 python3-pytest python3-dbus python3-gi python3-xlib gir1.2-glib-2.0 gir1.2-gtk-3.0
   # a headless Wayland desktop to test in: compositor, its background, screenshots, typing
-  sway swaybg grim wtype
+  sway swaybg grim wtype libgtk-layer-shell-dev
   # checks of the Debian package
   desktop-file-utils appstream lintian
 )
