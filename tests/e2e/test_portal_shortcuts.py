@@ -9,7 +9,7 @@ import threading
 
 import pytest
 
-from desktop import BUILD
+from desktop import BUILD, wait_for
 from portal_bus import PortalBus
 
 PROBE = BUILD / "tests/shell/gtk/portal_probe"
@@ -82,9 +82,11 @@ def probe(bus):
 
 
 def session_of(bus, probe):
-    sessions = [path for path, s in bus.sessions().items() if s["owner"] == probe.unique_name and s["bound"]]
-    assert len(sessions) == 1, sessions
-    return sessions[0]
+    """The probe's one bound session, once the one it replaced is closed (the probe closes it
+    without waiting for the answer, so the portal may not have seen that yet)."""
+    def bound():
+        return [path for path, s in bus.sessions().items() if s["owner"] == probe.unique_name and s["bound"]]
+    return wait_for(lambda: len(bound()) == 1 and bound(), timeout=PATIENCE, what="one bound session")[0]
 
 
 def test_binds_through_the_portal_and_reports_each_press_once(bus, probe):
@@ -102,8 +104,10 @@ def test_binds_through_the_portal_and_reports_each_press_once(bus, probe):
 
     assert probe.ask(f"add {MARKER}") == f"added {MARKER}"
     # The second shortcut came in a new session with the whole set, and the first was closed.
-    assert list(bus.sessions()) != [session]
-    assert sorted(bus.sessions()[session_of(bus, probe)]["shortcuts"]) == sorted([SUMMON, MARKER])
+    current = session_of(bus, probe)
+    assert current != session
+    assert list(bus.sessions()) == [current]
+    assert sorted(bus.sessions()[current]["shortcuts"]) == sorted([SUMMON, MARKER])
 
     # One press, however long held (the desktop repeating Activated), is one report.
     assert bus.press(SUMMON, repeats=4) == 1
@@ -168,7 +172,7 @@ def test_a_declined_binding_fails_and_keeps_what_was_bound(bus, probe):
 def test_quitting_closes_the_session(bus, probe):
     assert probe.ask(f"add {SUMMON}") == f"added {SUMMON}"
     assert probe.stop() == 0
-    assert bus.sessions() == {}
+    wait_for(lambda: bus.sessions() == {}, timeout=PATIENCE, what="the session closed")
 
 
 def test_without_the_interface_registration_fails_with_a_clear_message():
