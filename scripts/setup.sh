@@ -12,7 +12,9 @@ packages=(
   # a virtual desktop to run and test in
   xvfb openbox xcompmgr xdotool x11-utils dbus imagemagick
   # end-to-end tests
-  python3 python3-pytest python3-dbus python3-gi python3-xlib gir1.2-glib-2.0
+  python3 python3-pytest python3-dbus python3-gi python3-xlib gir1.2-glib-2.0 gir1.2-gtk-3.0
+  # a headless Wayland desktop to test in: compositor, its background, screenshots, typing
+  sway swaybg grim wtype libgtk-layer-shell-dev
   # checks of the Debian package
   desktop-file-utils appstream lintian
 )

@@ -56,6 +56,17 @@ struct GBytesDeleter {
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
 
+struct GVariantDeleter {
+    void operator()(GVariant* variant) const { g_variant_unref(variant); }
+};
+using GVariantPtr = std::unique_ptr<GVariant, GVariantDeleter>;
+
+// Owns `variant` whether it came floating (from a g_variant_new* call) or as a full reference
+// (from g_variant_get, a reply): a floating one is sunk, so neither kind leaks.
+inline GVariantPtr take_variant(GVariant* variant) {
+    return GVariantPtr(variant ? g_variant_take_ref(variant) : nullptr);
+}
+
 // Collects a GError out-parameter: `call(..., error.out())`.
 class ErrorSlot {
 public:

@@ -1,0 +1,99 @@
+#include "lorvane/shell/portal_protocol.hpp"
+
+#include <array>
+#include <utility>
+
+namespace lorvane::shell {
+namespace {
+
+bool is_token_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A unique bus name is ':' followed by dot-separated elements of [A-Za-z0-9_-]; the portal's
+// path element keeps them with '.' made '_'. A '-' cannot stand in an object path, and no
+// bus daemon in use hands one out, so a name with one is refused rather than mangled.
+Result<std::string> sender_element(std::string_view unique_name) {
+    if (unique_name.size() < 2 || unique_name[0] != ':') {
+        return make_error("\"" + std::string(unique_name) + "\" is not a unique bus name");
+    }
+    std::string element;
+    bool element_start = true;
+    for (const char c : unique_name.substr(1)) {
+        if (c == '.') {
+            if (element_start) return make_error("\"" + std::string(unique_name) + "\" is not a unique bus name");
+            element += '_';
+            element_start = true;
+        } else if (is_token_char(c)) {
+            element += c;
+            element_start = false;
+        } else {
+            return make_error("\"" + std::string(unique_name) + "\" is not a unique bus name");
+        }
+    }
+    if (element_start) return make_error("\"" + std::string(unique_name) + "\" is not a unique bus name");
+    return element;
+}
+
+Result<std::string> portal_path(std::string_view kind, std::string_view unique_name, std::string_view token) {
+    if (!is_valid_portal_token(token)) {
+        return make_error("\"" + std::string(token) + "\" is not a valid portal handle token");
+    }
+    auto sender = sender_element(unique_name);
+    if (!sender) return sender.error();
+    return std::string(portal_object_path) + "/" + std::string(kind) + "/" + *sender + "/" + std::string(token);
+}
+
+std::string key_name(std::string_view key) {
+    if (key.size() == 1) {
+        const char c = key[0];
+        if (c >= 'A' && c <= 'Z') return std::string(1, static_cast<char>(c - 'A' + 'a'));
+        if (c >= '0' && c <= '9') return std::string(1, c);
+    }
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 27> names{{
+        {"`", "grave"},        {"-", "minus"},         {"=", "equal"},       {"[", "bracketleft"},
+        {"]", "bracketright"}, {"\\", "backslash"},    {";", "semicolon"},   {"'", "apostrophe"},
+        {",", "comma"},        {".", "period"},        {"/", "slash"},       {"Plus", "plus"},
+        {"Space", "space"},    {"Tab", "Tab"},         {"Enter", "Return"},  {"Escape", "Escape"},
+        {"Backspace", "BackSpace"}, {"Delete", "Delete"}, {"Insert", "Insert"}, {"Home", "Home"},
+        {"End", "End"},        {"PageUp", "Page_Up"},  {"PageDown", "Page_Down"}, {"Up", "Up"},
+        {"Down", "Down"},      {"Left", "Left"},       {"Right", "Right"},
+    }};
+    for (const auto& [canonical, name] : names) {
+        if (key == canonical) return std::string(name);
+    }
+    return std::string(key);  // "F1".."F24" are their own names
+}
+
+}  // namespace
+
+bool is_valid_portal_token(std::string_view token) {
+    if (token.empty()) return false;
+    for (const char c : token) {
+        if (!is_token_char(c)) return false;
+    }
+    return true;
+}
+
+Result<std::string> portal_request_path(std::string_view unique_name, std::string_view token) {
+    return portal_path("request", unique_name, token);
+}
+
+Result<std::string> portal_session_path(std::string_view unique_name, std::string_view token) {
+    return portal_path("session", unique_name, token);
+}
+
+std::string portal_trigger(const Accelerator& accelerator) {
+    static constexpr std::array<std::pair<Modifiers, std::string_view>, 4> modifiers{{
+        {Modifiers::Ctrl, "CTRL"}, {Modifiers::Shift, "SHIFT"}, {Modifiers::Alt, "ALT"}, {Modifiers::Super, "LOGO"}}};
+    std::string text;
+    for (const auto& [modifier, name] : modifiers) {
+        if (has_modifier(accelerator.modifiers, modifier)) {
+            text += name;
+            text += '+';
+        }
+    }
+    return text + key_name(accelerator.key);
+}
+
+}  // namespace lorvane::shell
