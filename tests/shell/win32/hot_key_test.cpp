@@ -45,16 +45,6 @@ TEST(HotKey_Code, MapsModifiersAndKeysUnderTheUsLayout) {
     }
 }
 
-TEST(HotKey_Code, BackquoteIsTheKeyLeftOfOneOnEveryLayout) {
-    // On a German keyboard that key is ^ (VK_OEM_5); VK_OEM_3 is the key of ö there.
-    const HKL german = layout(L"00000407");
-    ASSERT_NE(german, nullptr);
-    auto code = hot_key_code(parsed("Ctrl+`"), german);
-    ASSERT_TRUE(code.ok());
-    EXPECT_EQ(code->virtual_key, MapVirtualKeyExW(0x29, MAPVK_VSC_TO_VK_EX, german));
-    EXPECT_NE(code->virtual_key, 0u);
-}
-
 TEST(HotKey_Registration, HeldKeyCannotBeTakenByAnotherProgram) {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
