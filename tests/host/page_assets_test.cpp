@@ -24,7 +24,7 @@ TEST(PageAssets_Table, HoldsEveryBuiltFileAndEachRoundTrips) {
     const fs::path dist = LORVANE_DIST_DIR;
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dist)) {
-        if (entry.is_regular_file()) files.insert("/" + fs::relative(entry.path(), dist).generic_string());
+        if (entry.is_regular_file()) files.insert(std::string("/").append(fs::relative(entry.path(), dist).generic_string()));
     }
     std::set<std::string> keys;
     for (const shell::PageAsset& asset : asset_table.entries) keys.insert(std::string(asset.key));

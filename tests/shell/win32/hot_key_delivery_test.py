@@ -68,6 +68,12 @@ class HotKeyDeliveryTest(unittest.TestCase):
         self.assertEqual(self.next_line(30), "hot key 1")
         self.desktop.keys("ctrl+grave")
         self.assertEqual(self.next_line(30), "hot key 1")
+        # Held down, the key repeats on the X server, and Wine sends WM_HOTKEY for each
+        # repeat although the registration asks for none; it is still one press.
+        self.desktop.hold("ctrl+grave", 1.5)
+        self.assertEqual(self.next_line(30), "hot key 1")
+        self.desktop.keys("ctrl+grave")
+        self.assertEqual(self.next_line(30), "hot key 1")
         # Other keys, and the backquote without Ctrl, are not the hot key.
         self.desktop.keys("grave", "ctrl+1", "ctrl+shift+grave")
         self.assertIsNone(self.next_line(5))

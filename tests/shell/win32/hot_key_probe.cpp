@@ -1,17 +1,30 @@
 // A Wine window that registers Ctrl+` as a system-wide hot key and reports on stdout, one
-// line each: "ready" once registered, then "hot key <id>" for every WM_HOTKEY it receives.
-// Wine delivers hot keys only while one of its windows has the X focus, so the test focuses
-// this one.
+// line each: "ready" once registered, then "hot key <id>" for every press, as the window
+// shell's loop takes them (WM_HOTKEY through HotKeyPresses). Wine delivers hot keys only
+// while one of its windows has the X focus, so the test focuses this one.
 #include <cstdio>
 
 #include "hot_key.hpp"
+#include "hot_key_presses.hpp"
 
 namespace {
 
+constexpr UINT_PTR presses_timer = 1;
+lorvane::shell::win32::HotKeyPresses presses;
+
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_HOTKEY) {
-        std::printf("hot key %d\n", static_cast<int>(wparam));
-        std::fflush(stdout);
+        // The virtual key is in the high word of lParam.
+        if (presses.on_hot_key(static_cast<int>(wparam), HIWORD(lparam))) {
+            std::printf("hot key %d\n", static_cast<int>(wparam));
+            std::fflush(stdout);
+        }
+        if (presses.waiting()) SetTimer(window, presses_timer, presses.poll_interval_ms, nullptr);
+        return 0;
+    }
+    if (message == WM_TIMER && wparam == presses_timer) {
+        presses.on_timer();
+        if (!presses.waiting()) KillTimer(window, presses_timer);
         return 0;
     }
     if (message == WM_DESTROY) {
