@@ -4,7 +4,7 @@
                         finished loading (median of 5)
   idle memory           PSS of the program and its web-view processes, 3 s after ready
                         (median of 5)
-  executable size       the stripped executable
+  executable size       the stripped executable, and the stripped lorvane.exe
   summon latency        real key press -> window mapped, focused and the bar painted
                         (p50, p95 over 50 summons)
   lost keys             hot key, then at once 10 characters typed 15 ms apart and Enter,
@@ -82,6 +82,14 @@ def executable_size():
         copy = Path(folder) / "lorvane"
         shutil.copy(BUILD / "lorvane", copy)
         subprocess.run(["strip", str(copy)], check=True)
+        return copy.stat().st_size
+
+
+def windows_executable_size():
+    with tempfile.TemporaryDirectory() as folder:
+        copy = Path(folder) / "lorvane.exe"
+        shutil.copy(Path(__file__).resolve().parents[1] / "build-win" / "lorvane.exe", copy)
+        subprocess.run(["x86_64-w64-mingw32-strip", str(copy)], check=True)
         return copy.stat().st_size
 
 
@@ -197,6 +205,7 @@ def main():
           f"({', '.join(f'{r[0] * 1000:.0f}' for r in runs)})")
     print(f"idle memory (PSS, program + web processes): median {statistics.median(r[1] for r in runs) / 1024:.1f} MiB")
     print(f"stripped executable: {executable_size() / 1024:.0f} KiB")
+    print(f"stripped lorvane.exe (Windows, page inside): {windows_executable_size() / 1024:.0f} KiB")
     bar = Bar()
     try:
         latency = summon_latency(bar, 10 if args.quick else 50)

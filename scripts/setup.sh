@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Lorvane needs on Debian 12 (system packages, the page's npm packages from the
-# lock file) and builds it into build/. Safe to run again: it does only what is missing.
+# lock file) and builds it: the Linux executable into build/, then lorvane.exe for Windows into
+# build-win/ (cross-compiled; it uses build/'s helpers). Safe to run again: it does only what
+# is missing.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -11,6 +13,8 @@ packages=(
   libbrotli-dev libicu-dev nlohmann-json3-dev libpng-dev libgtest-dev libgmock-dev
   # a virtual desktop to run and test in
   xvfb openbox xcompmgr xdotool x11-utils dbus imagemagick
+  # the Windows build (cross compiler, Debian source packages, GoogleTest's source) and Wine
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev googletest wine wine64 xdg-utils
   # end-to-end tests
   python3 python3-pytest python3-dbus python3-gi python3-xlib gir1.2-glib-2.0 gir1.2-gtk-3.0
   # a headless Wayland desktop to test in: compositor, its background, screenshots, typing
@@ -38,3 +42,9 @@ fi
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build"
+
+# The WebView2 SDK comes from NuGet through the .NET SDK's client.
+command -v dotnet >/dev/null 2>&1 || { echo "setup: the .NET SDK (dotnet) is needed for the Windows build" >&2; exit 1; }
+cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DLORVANE_HOST_TOOLS_DIR="$root/build/tools" >/dev/null
+cmake --build "$root/build-win"

@@ -1,0 +1,86 @@
+// Accelerators mapped to RegisterHotKey's codes, and registrations against the real system:
+// a key held by this process cannot be taken by another one.
+#include "hot_key.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lorvane::shell::win32 {
+namespace {
+
+HKL layout(const wchar_t* name) { return LoadKeyboardLayoutW(name, 0); }
+
+Accelerator parsed(std::string_view text) {
+    auto accelerator = parse_accelerator(text);
+    EXPECT_TRUE(accelerator.ok()) << text;
+    return accelerator ? *accelerator : Accelerator{};
+}
+
+TEST(HotKey_Code, MapsModifiersAndKeysUnderTheUsLayout) {
+    const HKL us = layout(L"00000409");
+    ASSERT_NE(us, nullptr);
+    struct Case {
+        std::string_view text;
+        HotKeyCode expected;
+    };
+    const Case cases[] = {
+        {"Ctrl+`", {MOD_CONTROL | MOD_NOREPEAT, VK_OEM_3}},
+        {"Ctrl+Shift+K", {MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, 'K'}},
+        {"Alt+7", {MOD_ALT | MOD_NOREPEAT, '7'}},
+        {"Super+Space", {MOD_WIN | MOD_NOREPEAT, VK_SPACE}},
+        {"Ctrl+Alt+F24", {MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, VK_F24}},
+        {"Shift+PageDown", {MOD_SHIFT | MOD_NOREPEAT, VK_NEXT}},
+        {"Ctrl+Plus", {MOD_CONTROL | MOD_NOREPEAT, VK_OEM_PLUS}},
+        {"Ctrl+-", {MOD_CONTROL | MOD_NOREPEAT, VK_OEM_MINUS}},
+        {"Ctrl+/", {MOD_CONTROL | MOD_NOREPEAT, VK_OEM_2}},
+        {"Ctrl+\\", {MOD_CONTROL | MOD_NOREPEAT, VK_OEM_5}},
+        {"Ctrl+'", {MOD_CONTROL | MOD_NOREPEAT, VK_OEM_7}},
+    };
+    for (const auto& c : cases) {
+        auto code = hot_key_code(parsed(c.text), us);
+        ASSERT_TRUE(code.ok()) << c.text << ": " << code.error().message;
+        EXPECT_EQ(code->modifiers, c.expected.modifiers) << c.text;
+        EXPECT_EQ(code->virtual_key, c.expected.virtual_key) << c.text;
+    }
+}
+
+TEST(HotKey_Registration, HeldKeyCannotBeTakenByAnotherProgram) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    std::wstring holder(path, length);
+    holder = holder.substr(0, holder.find_last_of(L"\\/") + 1) + L"hot_key_holder.exe";
+    const auto run_holder = [&]() -> DWORD {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        std::wstring command = L"\"" + holder + L"\"";
+        if (!CreateProcessW(holder.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process)) {
+            return 100 + GetLastError();
+        }
+        WaitForSingleObject(process.hProcess, 60000);
+        DWORD code = 99;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return code;
+    };
+
+    {
+        auto held = HotKeyRegistration::create(nullptr, 7, parsed("Ctrl+`"), GetKeyboardLayout(0));
+        ASSERT_TRUE(held.ok()) << held.error().message;
+        EXPECT_EQ(run_holder(), 1u);  // refused: this process holds it
+    }
+    EXPECT_EQ(run_holder(), 0u);  // released with the registration
+}
+
+TEST(HotKey_Code, RefusesKeysWithoutACode) {
+    auto code = hot_key_code(Accelerator{Modifiers::Ctrl, "F25"}, GetKeyboardLayout(0));
+    ASSERT_FALSE(code.ok());
+    EXPECT_NE(code.error().message.find("F25"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lorvane::shell::win32
