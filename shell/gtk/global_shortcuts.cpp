@@ -147,6 +147,7 @@ bool GlobalShortcuts::handle_key(const XEvent& event) {
         } else if (!grab.held) {
             grab.held = true;
             last_press_time_ = time;
+            hold_.hot_key_pressed(time);
             // Keys typed since a summon's press belong to that summon, ahead of this press.
             hold_.end(KeyboardHold::Disposition::Deliver);
             if (will_raise_ && will_raise_()) hold_.begin(time);

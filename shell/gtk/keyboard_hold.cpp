@@ -44,6 +44,7 @@ bool is_real_focus(int detail) {
 
 KeyboardHold::~KeyboardHold() {
     end(Disposition::Discard);
+    if (grabbed_) XUngrabKeyboard(x_display(), CurrentTime);
     set_target(nullptr);
 }
 
@@ -66,12 +67,7 @@ unsigned long KeyboardHold::target_xid() const {
 
 void KeyboardHold::begin(std::uint32_t time) {
     if (state_ == State::Holding || target_xid() == 0) return;
-    Display* display = x_display();
-    if (!grabbed_ &&
-        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, time) != GrabSuccess) {
-        return;
-    }
-    grabbed_ = true;
+    if (!grabbed_ && !grab_keyboard(time)) return;
     hot_key_down_ = true;
     state_ = State::Holding;
     deadline_ = g_timeout_add(hold_limit_ms, [](gpointer data) -> gboolean {
@@ -120,6 +116,21 @@ void KeyboardHold::observe(const XEvent& event) {
     if (focused) end(Disposition::Deliver);
 }
 
+bool KeyboardHold::grab_keyboard(std::uint32_t time) {
+    Display* display = x_display();
+    grabbed_ = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, time) ==
+               GrabSuccess;
+    return grabbed_;
+}
+
+void KeyboardHold::hot_key_pressed(std::uint32_t time) {
+    hot_key_down_ = true;
+    // Usually the server's grab for the hot key is active and this takes it over. A press
+    // that reached us through our own grab just as we let it go has no such grab: without
+    // this one, its release would go to the focused window.
+    if (!grabbed_ && grab_keyboard(time) && state_ == State::Idle) state_ = State::Passing;
+}
+
 void KeyboardHold::hot_key_released() {
     hot_key_down_ = false;
     if (state_ == State::Passing && grabbed_) let_go();
@@ -136,9 +147,8 @@ void KeyboardHold::end(Disposition disposition) {
         for (const Key& key : kept_) deliver(key);
     }
     kept_.clear();
-    // With the hot key still down, letting go now would send its release to the window and
-    // leave us thinking it is held; its release through the grab ends the hold instead.
-    if (!hot_key_down_ || disposition == Disposition::Discard) let_go();
+    // With a hot key still down, its release through the grab lets the keyboard go instead.
+    if (!hot_key_down_) let_go();
 }
 
 void KeyboardHold::let_go() {

@@ -39,8 +39,10 @@ public:
     // Any other event: watches for the focus reaching our window and for the server's
     // answer that the keyboard is free again.
     void observe(const XEvent& event);
-    // The hot key went up: the server may let the keyboard go without leaving its release
-    // to another window.
+    // A hot key went down or up. From a hot key's press to its release we hold the keyboard,
+    // so that its release comes to us: if it went to the focused window we would take the
+    // key's next press for a repeat. Keys typed meanwhile go to our window, if it is on screen.
+    void hot_key_pressed(std::uint32_t time);
     void hot_key_released();
     // Stops holding: the kept keys go to the window (Deliver, if it is on screen) or nowhere.
     void end(Disposition disposition);
@@ -60,6 +62,7 @@ private:
         unsigned long time;
     };
 
+    bool grab_keyboard(std::uint32_t time);
     void deliver(const Key& key) const;
     void let_go();
     unsigned long target_xid() const;

@@ -58,19 +58,33 @@ def test_every_letter_typed_right_after_the_hot_key_lands_in_order(desktop, app)
 
 
 def test_a_second_press_during_the_first_summon_sends_the_bar_away(desktop, app):
+    """The second press comes as soon as the window is mapped, before it has the keyboard, and
+    its key stays down past that moment: it sends the bar away, and the press after it acts."""
+    d = desktop.display
+    control = d.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+    grave = d.keysym_to_keycode(XK.string_to_keysym("grave"))
+
+    def fake(kind, code):
+        xtest.fake_input(d, kind, code)
+        d.sync()
+
     summon_and_wait(desktop, app)
     desktop.keys("Escape")
     wait_for(lambda: minimised(app), what="the bar to be minimised")
-    # The second press follows the first by less than the time the window takes to get the keyboard.
     for _ in range(3):
-        desktop.keys("ctrl+grave", "x", "ctrl+grave", delay_ms=30)
-        wait_for(lambda: hidden(app) and app.tray.labels()[0] == "Show", what="the bar to be sent away")
-        time.sleep(0.5)
-        assert hidden(app), "the bar stays away"
-        # The keyboard is free again: the next summon takes typing as usual.
         desktop.keys("ctrl+grave")
-        wait_for(lambda: app.window.viewable() and app.window.is_active(), what="the bar to come back")
-        desktop.keys("Escape", "Escape", "BackSpace", delay_ms=30)
+        wait_for(app.window.viewable, interval=0.001, what="the window to be mapped")
+        fake(2, control)  # press
+        fake(2, grave)
+        time.sleep(0.3)
+        fake(3, grave)  # release
+        fake(3, control)
+        wait_for(lambda: hidden(app) and app.tray.labels()[0] == "Show", what="the bar to be sent away")
+        time.sleep(0.3)
+        assert hidden(app), "the bar stays away"
+        # The press after it is not taken for a repeat: it brings the bar back.
+        summon_and_wait(desktop, app)
+        desktop.keys("Escape")
         wait_for(lambda: minimised(app), what="the bar to be minimised")
 
 
