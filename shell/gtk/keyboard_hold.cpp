@@ -45,19 +45,12 @@ bool is_real_focus(int detail) {
 KeyboardHold::~KeyboardHold() {
     end(Disposition::Discard);
     if (grabbed_) XUngrabKeyboard(x_display(), CurrentTime);
-    set_target(nullptr);
 }
 
 void KeyboardHold::set_target(GtkWidget* window) {
-    if (target_ != nullptr && unmap_handler_ != 0) g_signal_handler_disconnect(target_, unmap_handler_);
-    unmap_handler_ = 0;
+    // Hiding the window does not end a hold: a dismiss's hide can still be on its way when
+    // the next summon's press starts one. Keys go only to the window on screen in any case.
     target_ = window;
-    if (target_ == nullptr) return;
-    // Dismissed before it had the focus: what was typed for it goes nowhere.
-    unmap_handler_ = g_signal_connect(target_, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                                          static_cast<KeyboardHold*>(data)->end(Disposition::Discard);
-                                      }),
-                                      this);
 }
 
 unsigned long KeyboardHold::target_xid() const {

@@ -28,7 +28,7 @@ public:
     KeyboardHold(const KeyboardHold&) = delete;
     KeyboardHold& operator=(const KeyboardHold&) = delete;
 
-    // The window the kept keys are for. Hiding it ends a hold and drops what was kept.
+    // The window the kept keys are for.
     void set_target(GtkWidget* window);
 
     // Starts holding at the time of the hot-key press (the hot key is down then). Does
@@ -73,7 +73,6 @@ private:
     unsigned deadline_ = 0;         // GLib source id
     unsigned pending_markers_ = 0;  // ungrabs whose answer has not come back yet
     GtkWidget* target_ = nullptr;
-    unsigned long unmap_handler_ = 0;
     std::vector<Key> kept_;
 };
 
