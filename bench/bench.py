@@ -2,17 +2,20 @@
 
   cold start -> ready   process start until the tray icon is registered and the page has
                         finished loading (median of 5)
-  idle memory           PSS of the program and its web-view processes, 3 s after ready
-                        (median of 5)
+  memory                PSS of each process (the program and its web-view processes) and the
+                        footprint: the distinct physical pages of the whole process tree, read
+                        from /proc/PID/pagemap, which other programs sharing libraries cannot
+                        distort; idle (3 s after ready) and after use (summons and typing)
   executable size       the stripped executable, and the stripped lorvane.exe
-  summon latency        real key press -> window mapped, focused and the bar painted
-                        (p50, p95 over 50 summons)
-  lost keys             hot key, then at once 10 characters typed 15 ms apart and Enter,
-                        100 rounds: how many rounds lost a character
+  summon latency        real key press -> window mapped, focused and painted (p50, p95), side
+                        by side with kupfer, a resident launcher from Debian, on the same desktop
+  lost keys             hot key, then at once 20 letters 15 ms or 40 ms apart and Enter, from
+                        hidden and from minimised: rounds that lost or reordered a letter
   key -> repaint        a key typed into the site field -> its glyph on screen (p50, p95)
 """
 
 import argparse
+from array import array
 import shutil
 import statistics
 import subprocess
@@ -59,6 +62,68 @@ def descendants(pid):
     return found
 
 
+PAGE = 4096
+PRESENT = 1 << 63
+PFN_MASK = (1 << 55) - 1
+
+
+def physical_pages(pid):
+    """The physical frames that the process's resident pages sit in (root only: others read
+    zeros). Ranges with nothing resident are skipped, as is every all-zero stretch of the map."""
+    frames = set()
+    ranges = []
+    try:
+        current = None
+        for line in Path(f"/proc/{pid}/smaps").read_text().splitlines():
+            head = line.split()
+            if "-" in head[0] and not head[0].endswith(":"):
+                lo, hi = (int(x, 16) for x in head[0].split("-"))
+                current = [lo, hi, 0]
+                ranges.append(current)
+            elif head[0] == "Rss:" and current is not None:
+                current[2] = int(head[1])
+        with open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+            zero = bytes(65536)
+            for lo, hi, rss in ranges:
+                if rss == 0:
+                    continue
+                offset, left = lo // PAGE * 8, (hi - lo) // PAGE * 8
+                while left > 0:
+                    pagemap.seek(offset)
+                    chunk = pagemap.read(min(left, 65536))
+                    if not chunk:
+                        break
+                    if chunk != zero[:len(chunk)]:
+                        for value in array("Q", chunk):
+                            if value & PRESENT:
+                                frames.add(value & PFN_MASK)
+                    offset += len(chunk)
+                    left -= len(chunk)
+    except OSError:
+        pass
+    return frames
+
+
+def memory(pid):
+    """({name: PSS KiB} of each process, footprint KiB of the tree)."""
+    pss, frames = {}, set()
+    for process in descendants(pid):
+        try:
+            name = Path(f"/proc/{process}/comm").read_text().strip()
+        except OSError:
+            continue
+        pss[f"{name}[{process}]"] = pss_kib(process)
+        frames |= physical_pages(process)
+    return pss, len(frames) * PAGE // 1024
+
+
+def describe_memory(label, measured):
+    pss, footprint = measured
+    parts = ", ".join(f"{name} {kib / 1024:.1f}" for name, kib in pss.items())
+    return (f"{label}: PSS {sum(pss.values()) / 1024:.1f} MiB ({parts}); "
+            f"footprint {footprint / 1024:.1f} MiB")
+
+
 def start_once():
     desktop = Desktop().start()
     desktop.env["G_MESSAGES_DEBUG"] = "lorvane"
@@ -70,9 +135,9 @@ def start_once():
                  what="ready")
         ready = time.monotonic() - started
         time.sleep(3)
-        memory = sum(pss_kib(pid) for pid in descendants(app.process.pid))
+        idle = memory(app.process.pid)
         app.stop()
-        return ready, memory
+        return ready, idle
     finally:
         desktop.stop()
 
@@ -86,18 +151,33 @@ def executable_size():
 
 
 def windows_executable_size():
+    built = Path(__file__).resolve().parents[1] / "build-win" / "lorvane.exe"
+    if not built.exists():
+        return None
     with tempfile.TemporaryDirectory() as folder:
         copy = Path(folder) / "lorvane.exe"
-        shutil.copy(Path(__file__).resolve().parents[1] / "build-win" / "lorvane.exe", copy)
+        shutil.copy(built, copy)
         subprocess.run(["x86_64-w64-mingw32-strip", str(copy)], check=True)
         return copy.stat().st_size
+
+
+def key_press(display, keysym_name, modifiers=()):
+    codes = [display.keysym_to_keycode(XK.string_to_keysym(m)) for m in modifiers]
+    code = display.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+    for c in codes:
+        xtest.fake_input(display, X.KeyPress, c)
+    xtest.fake_input(display, X.KeyPress, code)
+    xtest.fake_input(display, X.KeyRelease, code)
+    for c in reversed(codes):
+        xtest.fake_input(display, X.KeyRelease, c)
+    display.sync()
 
 
 class Bar:
     """A running Lorvane whose bar is driven with XTest key presses."""
 
-    def __init__(self):
-        self.desktop = Desktop().start()
+    def __init__(self, desktop):
+        self.desktop = desktop
         self.app = Lorvane(self.desktop).wait_ready()
         self.display = self.desktop.display
         self.window = self.app.window
@@ -105,15 +185,7 @@ class Bar:
         self.app.first_hot_key_press(self.hot_key)
 
     def key(self, keysym_name, modifiers=()):
-        codes = [self.display.keysym_to_keycode(XK.string_to_keysym(m)) for m in modifiers]
-        code = self.display.keysym_to_keycode(XK.string_to_keysym(keysym_name))
-        for c in codes:
-            xtest.fake_input(self.display, X.KeyPress, c)
-        xtest.fake_input(self.display, X.KeyPress, code)
-        xtest.fake_input(self.display, X.KeyRelease, code)
-        for c in reversed(codes):
-            xtest.fake_input(self.display, X.KeyRelease, c)
-        self.display.sync()
+        key_press(self.display, keysym_name, modifiers)
 
     def hot_key(self):
         self.key("grave", ["Control_L"])
@@ -123,50 +195,115 @@ class Bar:
         return (self.window.viewable() and self.window.wm_state() == 1 and self.window.is_active()
                 and close_to(self.desktop.pixel(x + 960, y + 50), BAR))
 
+    def summon(self):
+        self.hot_key()
+        wait_for(self.summoned, timeout=5, interval=0.0005, what="the summoned bar")
+
     def dismissed(self):
         return not self.window.viewable()
 
+    def dismiss(self):
+        self.hot_key()
+        wait_for(self.dismissed, timeout=5, what="the dismissed bar")
+
     def stop(self):
         self.app.stop()
-        self.desktop.stop()
 
 
-def summon_latency(bar, rounds=50):
-    times = []
+class Peer:
+    """kupfer, a resident launcher from Debian, summoned with its own hot key (Ctrl+Space)."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.display = desktop.display
+        self.process = subprocess.Popen(["kupfer", "--no-splash"], env=desktop.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        # Pressed until it has registered its key and shown its window once.
+        self.window = wait_for(self._first_summon, timeout=60, interval=0.5, what="kupfer")
+        self.dismiss()
+
+    def _first_summon(self):
+        key_press(self.display, "space", ["Control_L"])
+        time.sleep(0.3)
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kupfer$"], env=self.desktop.env,
+                               capture_output=True, text=True).stdout.split()
+        return self.display.create_resource_object("window", int(found[0])) if found else None
+
+    def geometry(self):
+        origin = self.window.translate_coords(self.display.screen().root, 0, 0)
+        return -origin.x, -origin.y
+
+    def summoned(self):
+        if self.window.get_attributes().map_state != X.IsViewable:
+            return False
+        active = self.display.screen().root.get_full_property(self.display.intern_atom("_NET_ACTIVE_WINDOW"),
+                                                              X.AnyPropertyType)
+        if active is None or not len(active.value) or int(active.value[0]) != self.window.id:
+            return False
+        x, y = self.geometry()
+        # Its light background, away from the icons.
+        return min(self.desktop.pixel(x + 20, y + 190)) > 200
+
+    def summon(self):
+        key_press(self.display, "space", ["Control_L"])
+        wait_for(self.summoned, timeout=5, interval=0.0005, what="kupfer summoned")
+
+    def dismiss(self):
+        key_press(self.display, "Escape")
+        wait_for(lambda: self.window.get_attributes().map_state != X.IsViewable, timeout=5, what="kupfer dismissed")
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+
+def summon_latency(launchers, rounds=30):
+    """Each round summons every launcher once, in turn, so that they share the same load."""
+    times = {name: [] for name in launchers}
     for _ in range(rounds):
-        started = time.monotonic()
-        bar.hot_key()
-        wait_for(bar.summoned, timeout=5, interval=0.0005, what="the summoned bar")
-        times.append((time.monotonic() - started) * 1000)
-        bar.hot_key()
-        wait_for(bar.dismissed, timeout=5, what="the dismissed bar")
-        time.sleep(0.05)
+        for name, launcher in launchers.items():
+            started = time.monotonic()
+            launcher.summon()
+            times[name].append((time.monotonic() - started) * 1000)
+            time.sleep(0.1)
+            launcher.dismiss()
+            time.sleep(0.1)
     return times
 
 
-def lost_keys(bar, rounds=100):
-    """Each round: the hot key, then at once 10 characters 15 ms apart and Enter, as a user
-    who does not wait for the bar. Enter leaves the window minimised, so every round's hot
-    key brings it up again."""
-    lost = []
-    letters = "qzjxkvbwpf"  # no catalogue name begins with these, so Enter searches Google for them
-    for i in range(rounds):
+WORD = "abcdefghijklmnopqrst"  # 20 distinct letters: a lost or swapped one shows
+
+
+def lost_keys(bar, start, gap_ms, rounds=30):
+    """Each round: the hot key, then at once 20 letters `gap_ms` apart and Enter, as a user who
+    does not wait for the bar; from a bar sent away by the hot key (hidden) or minimised by
+    the previous Enter. Returns the addresses of the rounds that lost or reordered a letter."""
+    wrong = []
+    for _ in range(rounds):
+        if start == "hidden":
+            bar.summon()
+            bar.dismiss()
+        wait_for(lambda: bar.window.wm_state() in (3, None), timeout=5, what="the bar out of sight")
+        opened = len(bar.desktop.opened_addresses())
         bar.hot_key()
-        for letter in letters:
-            time.sleep(0.015)
+        for letter in WORD:
+            time.sleep(gap_ms / 1000)
             bar.key(letter)
-        time.sleep(0.015)
+        time.sleep(gap_ms / 1000)
         bar.key("Return")
-        wait_for(lambda: len(bar.desktop.opened_addresses()) > i, timeout=5, what="the browser")
-        if not bar.desktop.opened_addresses()[i].endswith("q=" + letters):
-            lost.append(bar.desktop.opened_addresses()[i])
+        wait_for(lambda: len(bar.desktop.opened_addresses()) > opened, timeout=5, what="the browser")
+        address = bar.desktop.opened_addresses()[opened]
+        if not address.endswith("q=" + WORD):
+            wrong.append(address)
         wait_for(lambda: bar.window.wm_state() == 3, timeout=5, what="the minimised bar")
-    return lost
+    return wrong
 
 
 def key_to_repaint(bar, samples=40):
-    bar.hot_key()
-    wait_for(bar.summoned, timeout=5, interval=0.001, what="the summoned bar")
+    bar.summon()
     x, y, _, _ = bar.window.geometry()
     root = bar.display.screen().root
     # The site field's first characters start just right of the leading glyph.
@@ -187,37 +324,55 @@ def key_to_repaint(bar, samples=40):
     return times
 
 
+def summary(values):
+    return f"p50 {percentile(values, 50):.1f} ms, p95 {percentile(values, 95):.1f} ms"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--quick", action="store_true", help="fewer rounds")
-    parser.add_argument("--only-keys", action="store_true", help="only the lost-keys rounds")
+    parser.add_argument("--only", choices=["start", "summon", "keys", "repaint"], help="one figure only")
     args = parser.parse_args()
-    if args.only_keys:
-        bar = Bar()
-        try:
-            lost = lost_keys(bar, 100)
-            print(f"lost keys: {len(lost)} of 100 rounds lost a character" + "".join(f"\n  {a}" for a in lost))
-        finally:
-            bar.stop()
-        return
-    runs = [start_once() for _ in range(5)]
-    print(f"cold start -> ready: median {statistics.median(r[0] for r in runs) * 1000:.0f} ms "
-          f"({', '.join(f'{r[0] * 1000:.0f}' for r in runs)})")
-    print(f"idle memory (PSS, program + web processes): median {statistics.median(r[1] for r in runs) / 1024:.1f} MiB")
-    print(f"stripped executable: {executable_size() / 1024:.0f} KiB")
-    print(f"stripped lorvane.exe (Windows, page inside): {windows_executable_size() / 1024:.0f} KiB")
-    bar = Bar()
+    rounds = 5 if args.quick else 30
+
+    if args.only in (None, "start"):
+        runs = [start_once() for _ in range(3 if args.quick else 5)]
+        print(f"cold start -> ready: median {statistics.median(r[0] for r in runs) * 1000:.0f} ms "
+              f"({', '.join(f'{r[0] * 1000:.0f}' for r in runs)})")
+        idle = sorted((r[1] for r in runs), key=lambda m: m[1])[len(runs) // 2]
+        print(describe_memory("idle memory (median footprint of the runs)", idle))
+        print(f"stripped executable: {executable_size() / 1024:.0f} KiB")
+        if (windows_size := windows_executable_size()) is not None:
+            print(f"stripped lorvane.exe (Windows, page inside): {windows_size / 1024:.0f} KiB")
+        if args.only:
+            return
+
+    desktop = Desktop().start()
+    bar = Bar(desktop)
     try:
-        latency = summon_latency(bar, 10 if args.quick else 50)
-        print(f"summon latency: p50 {percentile(latency, 50):.1f} ms, p95 {percentile(latency, 95):.1f} ms "
-              f"over {len(latency)} summons")
-        rounds = 10 if args.quick else 100
-        lost = lost_keys(bar, rounds)
-        print(f"lost keys: {len(lost)} of {rounds} rounds lost a character" + "".join(f"\n  {a}" for a in lost))
-        repaint = key_to_repaint(bar)
-        print(f"key -> repaint: p50 {percentile(repaint, 50):.1f} ms, p95 {percentile(repaint, 95):.1f} ms")
+        if args.only in (None, "summon"):
+            peer = Peer(desktop)
+            try:
+                for run in (1, 2):
+                    times = summon_latency({"lorvane": bar, "kupfer": peer}, rounds)
+                    ours, theirs = times["lorvane"], times["kupfer"]
+                    print(f"summon run {run} ({rounds} each): Lorvane {summary(ours)}; kupfer {summary(theirs)}; "
+                          f"p50 ratio {percentile(ours, 50) / percentile(theirs, 50):.2f}")
+            finally:
+                peer.stop()
+        if args.only in (None, "keys"):
+            for start in ("hidden", "minimised"):
+                for gap in (15, 40):
+                    wrong = lost_keys(bar, start, gap, rounds)
+                    print(f"lost keys from {start}, {gap} ms apart: {len(wrong)} of {rounds} rounds lost or "
+                          "reordered a letter" + "".join(f"\n  {a}" for a in wrong))
+        if args.only in (None, "repaint"):
+            print(f"key -> repaint: {summary(key_to_repaint(bar))}")
+        if args.only is None:
+            print(describe_memory("memory after use", memory(bar.app.process.pid)))
     finally:
         bar.stop()
+        desktop.stop()
 
 
 if __name__ == "__main__":

@@ -4,4 +4,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
+# The resident launcher the summon figures are compared with; measured only, as a black box.
+if ! command -v kupfer >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends kupfer
+fi
 exec /usr/bin/python3 "$root/bench/bench.py" "$@"

@@ -2,7 +2,6 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -10,6 +9,7 @@
 #include <array>
 #include <utility>
 
+#include "key_codes.hpp"
 #include "x_display.hpp"
 
 namespace lorvane::shell::gtk {
@@ -17,24 +17,6 @@ namespace {
 
 constexpr unsigned relevant_modifiers = ControlMask | ShiftMask | Mod1Mask | Mod4Mask;
 constexpr std::array<unsigned, 4> lock_combinations{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
-
-KeySym keysym_for(const std::string& key) {
-    static constexpr std::pair<std::string_view, KeySym> named[] = {
-        {"`", XK_grave},        {"-", XK_minus},        {"=", XK_equal},        {"[", XK_bracketleft},
-        {"]", XK_bracketright}, {"\\", XK_backslash},   {";", XK_semicolon},    {"'", XK_apostrophe},
-        {",", XK_comma},        {".", XK_period},       {"/", XK_slash},        {"Plus", XK_plus},
-        {"Space", XK_space},    {"Tab", XK_Tab},        {"Enter", XK_Return},   {"Escape", XK_Escape},
-        {"Backspace", XK_BackSpace}, {"Delete", XK_Delete}, {"Insert", XK_Insert}, {"Home", XK_Home},
-        {"End", XK_End},        {"PageUp", XK_Prior},   {"PageDown", XK_Next},  {"Up", XK_Up},
-        {"Down", XK_Down},      {"Left", XK_Left},      {"Right", XK_Right},
-    };
-    for (const auto& [name, sym] : named) {
-        if (key == name) return sym;
-    }
-    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return XK_a + (key[0] - 'A');
-    if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return XK_0 + (key[0] - '0');
-    return XStringToKeysym(key.c_str());  // F1 … F24
-}
 
 unsigned x_modifiers(Modifiers modifiers) {
     unsigned mask = 0;
@@ -45,15 +27,22 @@ unsigned x_modifiers(Modifiers modifiers) {
     return mask;
 }
 
-GdkFilterReturn filter_keys(GdkXEvent* native, GdkEvent*, gpointer data) {
+GdkFilterReturn filter_events(GdkXEvent* native, GdkEvent*, gpointer data) {
     auto* event = static_cast<XEvent*>(native);
-    if (event->type != KeyPress && event->type != KeyRelease) return GDK_FILTER_CONTINUE;
-    if (event->xkey.window != DefaultRootWindow(event->xkey.display)) return GDK_FILTER_CONTINUE;
     auto* shortcuts = static_cast<GlobalShortcuts*>(data);
-    return shortcuts->handle_key(event->type, event->xkey.keycode, event->xkey.state,
-                                 static_cast<std::uint32_t>(event->xkey.time))
-               ? GDK_FILTER_REMOVE
-               : GDK_FILTER_CONTINUE;
+    if (event->type == MappingNotify) {
+        // Core clients hear of a new keyboard mapping here; XKB clients through the keymap's
+        // signal. Both lead to the same re-grab, which does nothing when no key code moved.
+        XRefreshKeyboardMapping(&event->xmapping);
+        shortcuts->keyboard_changed();
+        return GDK_FILTER_CONTINUE;
+    }
+    if (event->type != KeyPress && event->type != KeyRelease) {
+        shortcuts->observe(*event);
+        return GDK_FILTER_CONTINUE;
+    }
+    if (event->xkey.window != DefaultRootWindow(event->xkey.display)) return GDK_FILTER_CONTINUE;
+    return shortcuts->handle_key(*event) ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
 }
 
 }  // namespace
@@ -63,11 +52,17 @@ GlobalShortcuts::GlobalShortcuts(Pressed pressed, WillRaise will_raise)
     // Held keys then repeat only their press, which is ignored until the release.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(x_display(), True, &supported);
-    gdk_window_add_filter(nullptr, filter_keys, this);
+    gdk_window_add_filter(nullptr, filter_events, this);
+    keys_changed_handler_ = g_signal_connect(gdk_keymap_get_for_display(gdk_display_get_default()), "keys-changed",
+                                             G_CALLBACK(+[](GdkKeymap*, gpointer data) {
+                                                 static_cast<GlobalShortcuts*>(data)->keyboard_changed();
+                                             }),
+                                             this);
 }
 
 GlobalShortcuts::~GlobalShortcuts() {
-    gdk_window_remove_filter(nullptr, filter_keys, this);
+    g_signal_handler_disconnect(gdk_keymap_get_for_display(gdk_display_get_default()), keys_changed_handler_);
+    gdk_window_remove_filter(nullptr, filter_events, this);
     remove_all();
 }
 
@@ -79,30 +74,44 @@ void GlobalShortcuts::ungrab(const Grab& grab) {
     XFlush(display);
 }
 
-Result<void> GlobalShortcuts::add(const Accelerator& accelerator) {
-    const std::string name = to_string(accelerator);
-    if (contains(accelerator)) return {};
+Result<void> GlobalShortcuts::grab(const Grab& grab) {
     Display* display = x_display();
-    const KeySym sym = keysym_for(accelerator.key);
-    const KeyCode keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
-    if (keycode == 0) return make_error("the key of " + name + " is not on this keyboard");
-    Grab grab{name, keycode, x_modifiers(accelerator.modifiers)};
-
     GdkDisplay* gdk_display = gdk_display_get_default();
     gdk_x11_display_error_trap_push(gdk_display);
     for (unsigned locks : lock_combinations) {
-        XGrabKey(display, keycode, grab.modifiers | locks, DefaultRootWindow(display), False, GrabModeAsync,
-                 GrabModeAsync);
+        XGrabKey(display, static_cast<int>(grab.keycode), grab.modifiers | locks, DefaultRootWindow(display), False,
+                 GrabModeAsync, GrabModeAsync);
     }
     if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
         // Another client holds at least one combination: release what we did get.
         gdk_x11_display_error_trap_push(gdk_display);
         ungrab(grab);
         gdk_x11_display_error_trap_pop_ignored(gdk_display);
-        return make_error(name + " is already registered by another application");
+        return make_error(grab.name + " is already registered by another application");
     }
-    grabs_.push_back(std::move(grab));
     return {};
+}
+
+Result<void> GlobalShortcuts::add(const Accelerator& accelerator) {
+    const std::string name = to_string(accelerator);
+    if (contains(accelerator)) return {};
+    const unsigned keycode = key_code_for(x_display(), accelerator.key);
+    if (keycode == 0) return make_error("the key of " + name + " is not on this keyboard");
+    Grab entry{name, accelerator.key, keycode, x_modifiers(accelerator.modifiers)};
+    if (auto grabbed = grab(entry); !grabbed) return grabbed;
+    grabs_.push_back(std::move(entry));
+    return {};
+}
+
+void GlobalShortcuts::keyboard_changed() {
+    for (Grab& entry : grabs_) {
+        const unsigned keycode = key_code_for(x_display(), entry.key);
+        if (keycode == entry.keycode || keycode == 0) continue;
+        ungrab(entry);
+        entry.keycode = keycode;
+        entry.held = false;
+        if (auto grabbed = grab(entry); !grabbed) g_warning("%s", grabbed.error().message.c_str());
+    }
 }
 
 Result<void> GlobalShortcuts::remove(const Accelerator& accelerator) {
@@ -124,15 +133,22 @@ bool GlobalShortcuts::contains(const Accelerator& accelerator) const {
     return std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& grab) { return grab.name == name; });
 }
 
-bool GlobalShortcuts::handle_key(int type, unsigned keycode, unsigned state, std::uint32_t time) {
-    const unsigned modifiers = state & relevant_modifiers;
+bool GlobalShortcuts::handle_key(const XEvent& event) {
+    const bool press = event.type == KeyPress;
+    const unsigned keycode = event.xkey.keycode;
+    const unsigned modifiers = event.xkey.state & relevant_modifiers;
+    const auto time = static_cast<std::uint32_t>(event.xkey.time);
     for (Grab& grab : grabs_) {
         if (grab.keycode != keycode || grab.modifiers != modifiers) continue;
-        if (type == KeyRelease) {
+        if (!press) {
             grab.held = false;
+            hold_.hot_key_released();
         } else if (!grab.held) {
             grab.held = true;
             last_press_time_ = time;
+            hold_.hot_key_pressed(time);
+            // Keys typed since a summon's press belong to that summon, ahead of this press.
+            hold_.end(KeyboardHold::Disposition::Deliver);
             if (will_raise_ && will_raise_()) hold_.begin(time);
             const std::string name = grab.name;  // the handler may change the grabs
             pressed_(name, time);
@@ -140,12 +156,20 @@ bool GlobalShortcuts::handle_key(int type, unsigned keycode, unsigned state, std
         return true;
     }
     // A release whose modifiers changed while the key was down still ends the hold.
-    if (type == KeyRelease) {
+    if (!press) {
+        bool was_held = false;
         for (Grab& grab : grabs_) {
-            if (grab.keycode == keycode) grab.held = false;
+            if (grab.keycode == keycode && grab.held) {
+                grab.held = false;
+                was_held = true;
+            }
+        }
+        if (was_held) {
+            hold_.hot_key_released();
+            return true;
         }
     }
-    return hold_.keep(type == KeyPress, keycode);
+    return hold_.take(event);
 }
 
 }  // namespace lorvane::shell::gtk

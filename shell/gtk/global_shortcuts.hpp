@@ -2,7 +2,8 @@
 
 // System-wide hot keys on X11: a passive grab on the root window for each accelerator, in
 // every combination of the lock modifiers (Caps Lock, Num Lock) so that they don't get in
-// the way. The handler runs once per press; holding the keys does not repeat it.
+// the way. The handler runs once per press; holding the keys does not repeat it. When the
+// keyboard's mapping changes, the grabs follow their keys to their new key codes.
 
 #include <cstdint>
 #include <functional>
@@ -36,22 +37,27 @@ public:
     void remove_all() override;
     bool contains(const Accelerator& accelerator) const override;
 
-    // Our window has the focus: the held keys go to it.
-    void release_held_keys() { hold_.end(); }
+    // The window that keys typed right after a raising press are held for.
+    void hold_keys_for(GtkWidget* window) { hold_.set_target(window); }
 
     // The X time of the latest press, 0 before the first.
     std::uint32_t last_press_time() const { return last_press_time_; }
 
-    // Used by the X event filter.
-    bool handle_key(int type, unsigned keycode, unsigned state, std::uint32_t time);
+    // Used by the X event filter: a key event on the root window (true when it was ours),
+    // any other event, and a new keyboard mapping.
+    bool handle_key(const XEvent& event);
+    void observe(const XEvent& event) { hold_.observe(event); }
+    void keyboard_changed();
 
 private:
     struct Grab {
         std::string name;  // canonical accelerator text
+        std::string key;   // the accelerator's key, found again when the mapping changes
         unsigned keycode;
         unsigned modifiers;
         bool held = false;
     };
+    Result<void> grab(const Grab& grab);
     void ungrab(const Grab& grab);
 
     Pressed pressed_;
@@ -59,6 +65,7 @@ private:
     KeyboardHold hold_;
     std::vector<Grab> grabs_;
     std::uint32_t last_press_time_ = 0;
+    unsigned long keys_changed_handler_ = 0;
 };
 
 }  // namespace lorvane::shell::gtk

@@ -96,6 +96,9 @@ protected:
         // seconds compiling shaders for GPU painting before the first frame; painting on the
         // processor is faster there.
         if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+        // The page is a few kilobytes of script that runs on key presses: the interpreter is
+        // quick enough, and the compilers' code and memory are not needed.
+        g_setenv("JSC_useJIT", "0", FALSE);
         auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
             "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
         app->web_context = GObjectPtr<WebKitWebContext>::adopt(

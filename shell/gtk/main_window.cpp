@@ -108,6 +108,15 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     // view as they are repainted, and the bar is 95 % opaque.
     webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
     webkit_settings_set_enable_back_forward_navigation_gestures(web_settings, FALSE);
+    // The bar draws no 3D, plays nothing and never goes back a page: each of these would only
+    // load code and keep memory.
+    webkit_settings_set_enable_webgl(web_settings, FALSE);
+    webkit_settings_set_enable_webaudio(web_settings, FALSE);
+    webkit_settings_set_enable_media(web_settings, FALSE);
+    webkit_settings_set_enable_media_stream(web_settings, FALSE);
+    webkit_settings_set_enable_mediasource(web_settings, FALSE);
+    webkit_settings_set_enable_encrypted_media(web_settings, FALSE);
+    webkit_settings_set_enable_page_cache(web_settings, FALSE);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                               content_manager, "settings", web_settings, nullptr));
     g_object_unref(web_settings);

@@ -93,12 +93,7 @@ PageBridge::~PageBridge() {
 
 void PageBridge::attach(MainWindow& window) {
     window_ = &window;
-    g_signal_connect(window.widget(), "focus-in-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-                         static_cast<PageBridge*>(data)->shortcuts_->release_held_keys();
-                         return FALSE;
-                     }),
-                     this);
+    shortcuts_->hold_keys_for(window.widget());
     g_signal_connect(window.web_view(), "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                          auto* self = static_cast<PageBridge*>(data);

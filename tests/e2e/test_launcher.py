@@ -78,7 +78,8 @@ def bar(desktop, lorvane, shots):
 def test_summon_shows_the_empty_bar_centred_on_top_and_focused(bar):
     bar.summon()
     assert bar.window.geometry() == (0, 490, 1920, 100)
-    assert "_NET_WM_STATE_ABOVE" in bar.window.net_state()
+    # Focus may come with the map, before the window manager has applied "on top".
+    wait_for(lambda: "_NET_WM_STATE_ABOVE" in bar.window.net_state(), what="the window on top")
     wait_for(lambda: bar.caption() == "Hide", what="the caption Hide")
     wait_for(lambda: bar.focus_logs() == 1, what='"Focus set to window"')
     bar.shot("summoned")
