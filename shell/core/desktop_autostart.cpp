@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "utf8.hpp"
+
 namespace lorvane::shell {
 namespace {
 
@@ -68,9 +70,12 @@ std::string_view trim(std::string_view text) {
 }  // namespace
 
 Result<std::string> desktop_exec_line(std::string_view program, std::span<const std::string> args) {
+    // A desktop entry is UTF-8 throughout; the desktop refuses to read one that is not.
+    if (!is_valid_utf8(program)) return make_error("program path is not valid UTF-8, which a desktop entry cannot carry");
     if (auto ok = refuse_controls("program path", program); !ok) return ok.error();
     std::string line = exec_argument(program);
     for (const std::string& arg : args) {
+        if (!is_valid_utf8(arg)) return make_error("argument is not valid UTF-8, which a desktop entry cannot carry");
         if (auto ok = refuse_controls("argument", arg); !ok) return ok.error();
         line += ' ';
         line += exec_argument(arg);
