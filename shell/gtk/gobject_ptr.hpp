@@ -1,8 +1,10 @@
 #pragma once
 
 // Owning wrappers for GLib/GObject handles. A new reference is either adopted (the wrapper
-// takes over a reference the caller already owns) or added (the wrapper takes one of its
-// own); the two ways in are named so that call sites say which one they mean.
+// takes over a reference the caller already owns), added (the wrapper takes one of its own)
+// or sunk (the wrapper takes over a floating reference, as widgets and variants are born
+// with, or adds one when the object is not floating); the three ways in are named so that
+// call sites say which one they mean.
 
 #include <glib-object.h>
 
@@ -17,6 +19,7 @@ public:
     GObjectPtr() = default;
     static GObjectPtr adopt(T* object) { return GObjectPtr(object); }
     static GObjectPtr add_ref(T* object) { return GObjectPtr(object ? static_cast<T*>(g_object_ref(object)) : nullptr); }
+    static GObjectPtr sink(T* object) { return GObjectPtr(object ? static_cast<T*>(g_object_ref_sink(object)) : nullptr); }
 
     GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     GObjectPtr& operator=(GObjectPtr&& other) noexcept {
@@ -41,6 +44,33 @@ private:
     T* object_ = nullptr;
 };
 
+// A GVariant held from the moment it is built: functions that take a variant do not all sink
+// its floating reference, and one that does not would leak it.
+class GVariantPtr {
+public:
+    GVariantPtr() = default;
+    static GVariantPtr sink(GVariant* variant) { return GVariantPtr(variant ? g_variant_ref_sink(variant) : nullptr); }
+    GVariantPtr(GVariantPtr&& other) noexcept : variant_(std::exchange(other.variant_, nullptr)) {}
+    GVariantPtr& operator=(GVariantPtr&& other) noexcept {
+        if (this != &other) {
+            reset();
+            variant_ = std::exchange(other.variant_, nullptr);
+        }
+        return *this;
+    }
+    GVariantPtr(const GVariantPtr&) = delete;
+    GVariantPtr& operator=(const GVariantPtr&) = delete;
+    ~GVariantPtr() { reset(); }
+    void reset() {
+        if (variant_ != nullptr) g_variant_unref(std::exchange(variant_, nullptr));
+    }
+    GVariant* get() const { return variant_; }
+
+private:
+    explicit GVariantPtr(GVariant* variant) : variant_(variant) {}
+    GVariant* variant_ = nullptr;
+};
+
 struct GFreeDeleter {
     void operator()(void* memory) const { g_free(memory); }
 };
@@ -55,6 +85,11 @@ struct GBytesDeleter {
     void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
+
+struct GDirCloser {
+    void operator()(GDir* dir) const { g_dir_close(dir); }
+};
+using GDirPtr = std::unique_ptr<GDir, GDirCloser>;
 
 // Collects a GError out-parameter: `call(..., error.out())`.
 class ErrorSlot {
