@@ -8,6 +8,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 echo "== C++ unit tests"
 ctest --test-dir "$root/build" --output-on-failure --timeout 120
 
+echo "== Fuzz harnesses (a short run each)"
+"$root/tests/fuzz/run.sh" 5
+
 echo "== Page tests"
 (cd "$root/view" && npm test --silent)
 
