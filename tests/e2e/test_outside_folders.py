@@ -41,6 +41,5 @@ def test_a_full_cache_disk_leaves_the_bar_painting_and_searching(desktop, start)
     app, bar = start(f'mount -t tmpfs -o size=128k tmpfs "{cache}"\n'
                      f'dd if=/dev/zero of="{cache}/filler" bs=4k 2>/dev/null || true')
     search_youtube(desktop, bar)
-    bar.shot("searched-with-a-full-cache")
     assert "cannot take the graphics shader cache" in app.stderr()
     assert "process crashed" not in app.stderr()

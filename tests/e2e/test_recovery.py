@@ -56,6 +56,7 @@ def search_youtube(desktop, bar):
     bar.typed("yout")
     bar.press("Tab")
     bar.typed("lo fi")
+    bar.shot("locked-youtube-lo-fi")
     bar.press("Return")
     wait_for(desktop.opened_addresses, what="the browser to be asked")
     assert desktop.opened_addresses() == [YOUTUBE_LO_FI]
@@ -89,7 +90,6 @@ def test_a_killed_web_process_is_replaced_and_the_bar_searches(desktop, lorvane,
              timeout=20, what="the page loaded again")
     wait_for(lambda: hot_key_taken(desktop), timeout=20, what="the hot key registered again")
     search_youtube(desktop, bar)
-    bar.shot("searched-after-the-kill")
     assert lorvane.process.poll() is None
 
 
