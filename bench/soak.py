@@ -38,7 +38,12 @@ def checkpoint(bar, label):
 
 def cycle(bar):
     bar.hot_key()
-    wait_for(lambda: bar.window.viewable() and bar.window.is_active(), timeout=10, what="the summoned bar")
+    try:
+        wait_for(lambda: bar.window.viewable() and bar.window.is_active(), timeout=10, what="the summoned bar")
+    except TimeoutError:
+        raise SystemExit(f"the bar did not come up: viewable {bar.window.viewable()}, WM state "
+                         f"{bar.window.wm_state()}, active {bar.window.is_active()}, "
+                         f"caption {bar.app.tray.labels()[0]!r}")
     for letter in "yout":
         bar.key(letter)
     for _ in range(4):
@@ -56,6 +61,9 @@ def main():
 
     bar = Bar()
     try:
+        # The first press after start may still be settling: start from an agreed, hidden bar.
+        time.sleep(2)
+        checkpoint(bar, "after start")
         for _ in range(args.warm_up):
             cycle(bar)
         time.sleep(2)

@@ -28,6 +28,11 @@ std::string request_rules_json(std::string_view page_origin, std::span<const std
     nlohmann::json rules = nlohmann::json::array();
     rules.push_back({{"trigger", {{"url-filter", ".*"}}}, {"action", {{"type", "block"}}}});
     rules.push_back(allow(page_origin));
+    // Addresses that carry their content in themselves reach nothing: the page draws its
+    // logos from data: images, and its frames start as about:blank or about:srcdoc.
+    for (const std::string_view scheme : {"data:", "about:"}) {
+        rules.push_back({{"trigger", {{"url-filter", "^" + literal(scheme)}}}, {"action", {{"type", "ignore-previous-rules"}}}});
+    }
     for (const std::string_view origin : origins) rules.push_back(allow(origin));
     return rules.dump();
 }

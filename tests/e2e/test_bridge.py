@@ -194,6 +194,7 @@ def test_the_page_loads_no_file_and_reaches_no_origin_but_its_own(probe, listene
         own.sendall(b"GET /self-check HTTP/1.0\r\n\r\n")
     wait_for(lambda: listener.seen, what="the listener's self-check")
     assert r("own.fetch")["value"] == "fetched 200"
+    assert r("data.image")["value"] == "loaded", "the logos are drawn from data: images"
     for name in ["file.script", "file.image", "net.image", "net.script", "net.style"]:
         assert r(name)["value"] == "refused", name
     assert r("file.script.ran")["ok"] is False

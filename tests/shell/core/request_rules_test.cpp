@@ -41,6 +41,9 @@ TEST(RequestRules, OnlyThePageAndTheNamedOriginsAreReached) {
         {"ws://localhost:9000/", true},
         {"file:///etc/passwd", true},
         {"lorvane://localhostx/", true},
+        {"data:image/svg+xml,%3Csvg%3E", false},  // the logos are drawn from these
+        {"about:srcdoc", false},
+        {"blob:https://evil.test/1", true},
     };
     for (const Case& c : cases) EXPECT_EQ(blocked(rules, c.url), c.blocked) << c.url;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The web view's wall to the network: a content rule list (the JSON format web views take for
-// content blocking) that blocks every request except those to our page's own origin and to
-// the few remote origins the page needs.
+// content blocking) that blocks every request except those to our page's own origin, to the
+// few remote origins the page needs, and data: and about: addresses, which fetch nothing.
 
 #include <span>
 #include <string>

@@ -146,6 +146,8 @@ async function walls() {
   report("file.image", true, await outcome("img", "src", "file:///tmp/lorvane-probe-local.png"));
   report("file.fetch", true, await fetched(fileScript));
   report("own.fetch", true, await fetched("/index.html"));
+  const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>';
+  report("data.image", true, await outcome("img", "src", `data:image/svg+xml,${encodeURIComponent(svg)}`));
 
   const port = await shell.invoke("listener_port");
   const local = `http://127.0.0.1:${port}`;
