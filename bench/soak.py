@@ -83,6 +83,8 @@ def main():
             cycle(bar, str(i))
             if i % 250 == 0:
                 checkpoint(bar, f"cycle {i}")
+                host, web = weigh(bar)
+                print(f"  cycle {i}: host {host / 1024:.1f} MiB, web processes {web / 1024:.1f} MiB", flush=True)
         print(f"{args.cycles} summon/type/dismiss cycles in {time.monotonic() - started:.0f} s", flush=True)
 
         started = time.monotonic()
