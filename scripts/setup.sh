@@ -11,6 +11,10 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxtst-dev
   libbrotli-dev libicu-dev nlohmann-json3-dev libpng-dev libgtest-dev libgmock-dev
+  # the web process's sandbox
+  bubblewrap xdg-dbus-proxy
+  # fuzz harnesses (libFuzzer and the sanitizers)
+  clang-14 libclang-rt-14-dev
   # a virtual desktop to run and test in
   xvfb openbox xcompmgr xdotool x11-utils dbus imagemagick
   # the Windows build (cross compiler, Debian source packages, GoogleTest's source) and Wine

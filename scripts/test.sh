@@ -13,6 +13,9 @@ ctest --test-dir "$root/build" --output-on-failure --timeout 120
 echo "== Windows: lorvane.exe's resources, and the unit tests under Wine"
 ctest --test-dir "$root/build-win" --output-on-failure --timeout 300
 
+echo "== Fuzz harnesses (a short run each)"
+"$root/tests/fuzz/run.sh" 5
+
 echo "== Page tests"
 (cd "$root/view" && LORVANE_BRIDGE_OPERATIONS="$root/build/bridge_operations.json" npm test --silent)
 

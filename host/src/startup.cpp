@@ -38,6 +38,7 @@ shell::AppContext make_app_context(const HostConfig& config, const EmbeddedPage&
         .assets = page.assets,
         .icon = page.icon,
         .allowed_programs = allowed_programs,
+        .remote_origins = remote_origins,
     };
 }
 

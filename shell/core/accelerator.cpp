@@ -142,6 +142,15 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
     return accelerator;
 }
 
+Result<void> check_global_shortcut(const Accelerator& accelerator) {
+    const bool function_key = accelerator.key.size() >= 2 && accelerator.key[0] == 'F' && accelerator.key[1] >= '1' &&
+                              accelerator.key[1] <= '9';
+    const Modifiers chord = Modifiers::Ctrl | Modifiers::Alt | Modifiers::Super;
+    if (function_key || (accelerator.modifiers & chord) != Modifiers::None) return {};
+    return make_error("global shortcut \"" + to_string(accelerator) +
+                      "\" needs a modifier key (Ctrl, Alt or Super): only function keys may be used alone");
+}
+
 std::string to_string(const Accelerator& accelerator) {
     std::string text;
     for (const auto& [modifier, name] : canonical_modifiers) {

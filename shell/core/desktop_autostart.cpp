@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "ascii_text.hpp"
+#include "utf8.hpp"
 
 namespace lorvane::shell {
 namespace {
@@ -63,9 +64,12 @@ Result<void> refuse_controls(std::string_view what, std::string_view text) {
 }  // namespace
 
 Result<std::string> desktop_exec_line(std::string_view program, std::span<const std::string> args) {
+    // A desktop entry is UTF-8 throughout; the desktop refuses to read one that is not.
+    if (!is_valid_utf8(program)) return make_error("program path is not valid UTF-8, which a desktop entry cannot carry");
     if (auto ok = refuse_controls("program path", program); !ok) return ok.error();
     std::string line = exec_argument(program);
     for (const std::string& arg : args) {
+        if (!is_valid_utf8(arg)) return make_error("argument is not valid UTF-8, which a desktop entry cannot carry");
         if (auto ok = refuse_controls("argument", arg); !ok) return ok.error();
         line += ' ';
         line += exec_argument(arg);

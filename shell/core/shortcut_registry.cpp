@@ -35,11 +35,13 @@ Result<nlohmann::json> ShortcutRegistry::run(Operation op, const nlohmann::json&
 }
 
 Result<void> ShortcutRegistry::register_all(const std::vector<std::string>& texts) {
-    // Every text must parse before anything is taken.
+    // Every text must parse, and be fit for a system-wide key, before anything is taken.
     std::vector<Accelerator> accelerators;
     for (const std::string& text : texts) {
         auto accelerator = parse_accelerator(text);
         if (!accelerator) return accelerator.error();
+        // A system-wide plain letter would take that key from every other program.
+        if (auto allowed = check_global_shortcut(*accelerator); !allowed) return allowed.error();
         accelerators.push_back(std::move(accelerator).value());
     }
     // All or nothing: when one cannot be taken, the ones this call took are given back;

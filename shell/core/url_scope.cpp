@@ -4,32 +4,17 @@
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 #include <unicode/utypes.h>
+
+#include "utf8.hpp"
 
 namespace lorvane::shell {
 
+// ICU would turn ill-formed UTF-8 into U+FFFD, which `.` matches: such text is refused
+// instead (see utf8.hpp).
 struct UrlScope::Compiled {
     std::unique_ptr<icu::RegexPattern> regex;
 };
-
-namespace {
-
-// ICU would turn ill-formed sequences into U+FFFD, which `.` matches; such text must be
-// refused instead of silently repaired.
-bool is_valid_utf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t i = 0;
-    while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 UrlScope::UrlScope(std::string pattern, std::shared_ptr<const Compiled> compiled)
     : pattern_(std::move(pattern)), compiled_(std::move(compiled)) {}
@@ -50,21 +35,25 @@ Result<UrlScope> UrlScope::compile(std::string_view pattern) {
     return UrlScope(std::string(pattern), std::move(compiled));
 }
 
-bool UrlScope::accepts(std::string_view address) const {
-    if (address.size() > INT32_MAX || !is_valid_utf8(address)) return false;
+ScopeMatch UrlScope::match(std::string_view address) const {
+    if (address.size() > INT32_MAX) return ScopeMatch::TooLong;
+    if (!is_valid_utf8(address)) return ScopeMatch::Refused;
     const icu::UnicodeString text =
         icu::UnicodeString::fromUTF8(icu::StringPiece(address.data(), static_cast<std::int32_t>(address.size())));
     // A compiled pattern may be shared between threads; a matcher may not, so each call
     // makes its own.
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->regex->matcher(text, status));
-    if (U_FAILURE(status) || !matcher) return false;
+    if (U_FAILURE(status) || !matcher) return ScopeMatch::Refused;
     const UBool found = matcher->lookingAt(status);
-    return U_SUCCESS(status) && found;
+    if (status == U_REGEX_STACK_OVERFLOW || status == U_REGEX_TIME_OUT) return ScopeMatch::TooLong;
+    return U_SUCCESS(status) && found ? ScopeMatch::Accepted : ScopeMatch::Refused;
 }
 
 Result<void> check_address(const UrlScope& scope, std::string_view address) {
-    if (scope.accepts(address)) return {};
+    const ScopeMatch verdict = scope.match(address);
+    if (verdict == ScopeMatch::Accepted) return {};
+    if (verdict == ScopeMatch::TooLong) return make_error("address too long");
     return make_error("url not allowed by the scope \"" + std::string(scope.pattern()) + "\"");
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // Owning wrappers for GLib/GObject handles. A new reference is either adopted (the wrapper
-// takes over a reference the caller already owns) or added (the wrapper takes one of its
-// own); the two ways in are named so that call sites say which one they mean.
+// takes over a reference the caller already owns), added (the wrapper takes one of its own)
+// or sunk (the wrapper takes over a floating reference, as widgets and variants are born
+// with, or adds one when the object is not floating); the three ways in are named so that
+// call sites say which one they mean.
 
 #include <glib-object.h>
 
@@ -17,6 +19,7 @@ public:
     GObjectPtr() = default;
     static GObjectPtr adopt(T* object) { return GObjectPtr(object); }
     static GObjectPtr add_ref(T* object) { return GObjectPtr(object ? static_cast<T*>(g_object_ref(object)) : nullptr); }
+    static GObjectPtr sink(T* object) { return GObjectPtr(object ? static_cast<T*>(g_object_ref_sink(object)) : nullptr); }
 
     GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     GObjectPtr& operator=(GObjectPtr&& other) noexcept {
@@ -61,11 +64,17 @@ struct GVariantDeleter {
 };
 using GVariantPtr = std::unique_ptr<GVariant, GVariantDeleter>;
 
-// Owns `variant` whether it came floating (from a g_variant_new* call) or as a full reference
-// (from g_variant_get, a reply): a floating one is sunk, so neither kind leaks.
+// Owns `variant` whether it came floating (from a g_variant_new* call or a builder) or as a
+// full reference (from g_variant_get, a reply): a floating one is sunk, so neither kind leaks;
+// functions that take a variant do not all sink a floating one.
 inline GVariantPtr take_variant(GVariant* variant) {
     return GVariantPtr(variant ? g_variant_take_ref(variant) : nullptr);
 }
+
+struct GDirCloser {
+    void operator()(GDir* dir) const { g_dir_close(dir); }
+};
+using GDirPtr = std::unique_ptr<GDir, GDirCloser>;
 
 // Collects a GError out-parameter: `call(..., error.out())`.
 class ErrorSlot {

@@ -1,10 +1,12 @@
 // The GTK 3 + WebKitGTK backend of the window shell.
 
 #include <gio/gio.h>
+#include <glib-unix.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,7 +17,12 @@
 #include "lorvane/shell/start_at_login.hpp"
 #include "main_window.hpp"
 #include "page_bridge.hpp"
+#include "page_recovery.hpp"
 #include "page_scheme.hpp"
+#include "process_folder.hpp"
+#include "process_environment.hpp"
+#include "request_filter.hpp"
+#include "session_bus.hpp"
 #include "tray_indicator.hpp"
 
 namespace lorvane::shell::gtk {
@@ -28,45 +35,80 @@ Result<std::string> executable_path() {
     return std::string(path.get());
 }
 
-// Whether a GPU render node is there to share rendered frames through.
-bool has_render_node() {
-    GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
-    if (dir == nullptr) return false;
-    bool found = false;
-    while (const char* name = g_dir_read_name(dir)) {
-        if (g_str_has_prefix(name, "renderD")) found = true;
-    }
-    g_dir_close(dir);
-    return found;
-}
-
 class GtkApp : public App {
 public:
     Window* get_window(std::string_view label) override {
         return window && window->label() == label ? window.get() : nullptr;
     }
     TrayItem* get_item(std::string_view id) override { return tray ? tray->item(id) : nullptr; }
-    void exit_now(int code) override { std::_Exit(code); }
+    // Quit ends the process at once, without running destructors (the web view's teardown is
+    // slow and none of it matters now); what we wrote for this process alone goes first.
+    void exit_now(int code) override {
+        leave();
+        std::_Exit(code);
+    }
+    void leave() {
+        if (tray) tray->remove_files();
+        remove_sandbox_records();
+        make_private(profile);
+    }
+
+    ProfileFolders profile;
 
     LoopState loop;
+    SessionBus bus;
     std::unique_ptr<TrayIndicator> tray;
     std::unique_ptr<StartAtLogin> start_at_login;
     GObjectPtr<WebKitWebContext> web_context;
     std::unique_ptr<PageBridge> bridge;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PageRecovery> recovery;
 };
+
+// The one app of this process, for the signal handlers.
+GtkApp* current_app = nullptr;
+
+// SIGTERM, SIGINT and SIGHUP end the process as before, but through the loop, so that the
+// process's own files go with it.
+void end_on_signals() {
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(
+            signal_number,
+            [](gpointer data) -> gboolean {
+                const int number = GPOINTER_TO_INT(data);
+                if (current_app != nullptr) current_app->leave();
+                std::signal(number, SIG_DFL);
+                std::raise(number);
+                return G_SOURCE_REMOVE;
+            },
+            GINT_TO_POINTER(signal_number));
+    }
+}
 
 class GtkShell : public Shell {
 protected:
     Result<void> run_impl(ShellSetup& setup, const AppContext& context) override {
-        // 1. The event loop, on this (the main) thread.
+        const std::string identifier(context.identity.identifier);
+        const ProfileFolders profile = profile_folders(identifier);
+
+        // 1. The process environment, settled while this is still the only thread: GTK,
+        // GLib's D-Bus and worker threads and the web view all read it.
+        settle_environment(profile);
+
+        // 2. The event loop, on this (the main) thread.
         if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display: GTK could not start");
         auto app = std::make_unique<GtkApp>();
+        app->profile = profile;
+        current_app = app.get();
         app->loop.set_running(true);
+        end_on_signals();
+        // The tray needs the session bus; the bar and its hot key do not. Losing the bus must
+        // not end the process.
+        app->bus.keep_process_on_close();
 
-        // 2. The tray icon with the host's menu.
+        // 3. The tray icon with the host's menu.
         if (setup.tray) {
-            auto tray = TrayIndicator::create(context.identity.identifier, *setup.tray, context.icon, app->loop,
+            auto tray = TrayIndicator::create(identifier, *setup.tray, context.icon, app->loop,
                                               [&setup, app = app.get()](const TrayEvent& event) {
                                                   for (const TrayHandler& handler : setup.tray_handlers) handler(*app, event);
                                               });
@@ -74,7 +116,7 @@ protected:
             app->tray = std::move(tray).value();
         }
 
-        // 3. Start at login: records what it would launch, writes nothing.
+        // 4. Start at login: records what it would launch, writes nothing.
         if (setup.start_at_login) {
             auto exe = executable_path();
             if (!exe) return exe.error();
@@ -83,27 +125,14 @@ protected:
                 *exe, setup.start_at_login->args);
         }
 
-        // 4. The window and its web view, with a profile of our own.
-        const std::string identifier(context.identity.identifier);
-        GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
-        GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
-        // The graphics stack keeps its shader cache (in a folder of its own) with the rest of
-        // the web view's cache.
-        if (g_getenv("MESA_SHADER_CACHE_DIR") == nullptr && g_mkdir_with_parents(cache_dir.get(), 0700) == 0) {
-            g_setenv("MESA_SHADER_CACHE_DIR", cache_dir.get(), FALSE);
-        }
-        // Without a GPU the web view's graphics run on a software renderer, which spends
-        // seconds compiling shaders for GPU painting before the first frame; painting on the
-        // processor is faster there.
-        if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-        // The page is a few kilobytes of script that runs on key presses: the interpreter is
-        // quick enough, and the compilers' code and memory are not needed.
-        g_setenv("JSC_useJIT", "0", FALSE);
+        // 5. The window and its web view, with a profile of our own, its web process in a
+        // sandbox and its requests walled to our page and the origins it needs.
         auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
-            "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+            "base-data-directory", profile.data.c_str(), "base-cache-directory", profile.cache.c_str(), nullptr));
         app->web_context = GObjectPtr<WebKitWebContext>::adopt(
             webkit_web_context_new_with_website_data_manager(data_manager.get()));
         if (!app->web_context) return make_error("cannot create the web view's context");
+        webkit_web_context_set_sandbox_enabled(app->web_context.get(), TRUE);
         webkit_web_context_set_cache_model(app->web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         if (context.assets != nullptr) register_page_scheme(app->web_context.get(), *context.assets);
 
@@ -115,12 +144,16 @@ protected:
         if (!window) return window.error();
         app->window = std::move(window).value();
         app->bridge->attach(*app->window);
-        app->window->load(std::string(page_origin) + "/" + std::string(context.window.page));
+        const std::string home = std::string(page_origin) + "/" + std::string(context.window.page);
+        app->recovery = std::make_unique<PageRecovery>(app->window->web_view(), home);
+        install_request_filter(app->bridge->content_manager(), context.remote_origins,
+                               request_filter_folders(profile), [window = app->window.get(), home] { window->load(home); });
 
-        // 5. The loop, for the rest of the process's life. Closing the window ends it, and
+        // 6. The loop, for the rest of the process's life. Closing the window ends it, and
         // the process with it.
         gtk_main();
         app->loop.set_running(false);
+        app->leave();
         std::exit(0);
     }
 };

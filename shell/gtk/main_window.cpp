@@ -37,8 +37,7 @@ nlohmann::json describe_monitor(GdkMonitor* monitor) {
 
 bool is_own_page(std::string_view uri) {
     if (uri == "about:blank" || uri == "about:srcdoc") return true;  // empty frames of our own page
-    return uri.substr(0, page_origin.size()) == page_origin &&
-           (uri.size() == page_origin.size() || uri[page_origin.size()] == '/');
+    return is_page_address(uri);
 }
 
 // The page may go nowhere but our own origin, and may open no windows.
@@ -73,10 +72,9 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     self->on_closed_ = std::move(on_closed);
     self->user_time_ = std::move(user_time);
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    if (window == nullptr) return make_error("cannot create the window");
-    self->window_ = window;
-    g_object_ref_sink(window);
+    self->window_ = GObjectPtr<GtkWidget>::sink(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    if (!self->window_) return make_error("cannot create the window");
+    GtkWidget* window = self->window_.get();
     const std::string title(settings.title);
     gtk_window_set_title(GTK_WINDOW(window), title.c_str());
     gtk_window_set_decorated(GTK_WINDOW(window), settings.decorations);
@@ -98,7 +96,8 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
         gtk_widget_set_app_paintable(window, TRUE);
     }
 
-    WebKitSettings* web_settings = webkit_settings_new();
+    auto owned_settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    WebKitSettings* web_settings = owned_settings.get();
     webkit_settings_set_enable_developer_extras(web_settings, FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(web_settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(web_settings, FALSE);
@@ -119,7 +118,6 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     webkit_settings_set_enable_page_cache(web_settings, FALSE);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                               content_manager, "settings", web_settings, nullptr));
-    g_object_unref(web_settings);
     if (view == nullptr) return make_error("cannot create the web view");
     self->web_view_ = WEBKIT_WEB_VIEW(view);
     if (settings.transparent) {
@@ -167,10 +165,9 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
 }
 
 MainWindow::~MainWindow() {
-    if (window_ != nullptr) {
-        g_signal_handlers_disconnect_by_data(window_, this);
-        gtk_widget_destroy(window_);
-        g_object_unref(window_);
+    if (window_) {
+        g_signal_handlers_disconnect_by_data(window_.get(), this);
+        gtk_widget_destroy(window_.get());
     }
 }
 
@@ -179,44 +176,44 @@ void MainWindow::load(std::string_view uri) { webkit_web_view_load_uri(web_view_
 void MainWindow::on_state_changed(unsigned changed, unsigned now) {
     // While hidden the window manager tells us nothing reliable about minimising: the state
     // we were asked for stands until the window is shown again.
-    if (!gtk_widget_get_visible(window_)) return;
+    if (!gtk_widget_get_visible(window_.get())) return;
     if (changed & GDK_WINDOW_STATE_ICONIFIED) minimized_ = (now & GDK_WINDOW_STATE_ICONIFIED) != 0;
     if (changed & GDK_WINDOW_STATE_MAXIMIZED) maximized_while_unmapped_ = false;
 }
 
-Result<bool> MainWindow::is_visible() const { return static_cast<bool>(gtk_widget_get_visible(window_)); }
+Result<bool> MainWindow::is_visible() const { return static_cast<bool>(gtk_widget_get_visible(window_.get())); }
 
 Result<void> MainWindow::show() {
-    if (gtk_widget_get_visible(window_)) return {};
+    if (gtk_widget_get_visible(window_.get())) return {};
     if (minimized_) {
         // Mapped iconic: a minimised window stays minimised when shown.
-        gtk_window_iconify(GTK_WINDOW(window_));
-        gtk_widget_show(window_);
+        gtk_window_iconify(GTK_WINDOW(window_.get()));
+        gtk_widget_show(window_.get());
     } else {
         // Shown in answer to the user just now (the tray menu, the hot key): the server's
         // current time lets the window manager hand it the focus.
-        const std::uint32_t now = gdk_x11_get_server_time(gtk_widget_get_window(window_));
-        gtk_widget_show(window_);
-        gtk_window_present_with_time(GTK_WINDOW(window_), now);
+        const std::uint32_t now = gdk_x11_get_server_time(gtk_widget_get_window(window_.get()));
+        gtk_widget_show(window_.get());
+        gtk_window_present_with_time(GTK_WINDOW(window_.get()), now);
     }
     return {};
 }
 
 Result<void> MainWindow::hide() {
-    if (!gtk_widget_get_visible(window_)) return {};
-    gtk_widget_hide(window_);
+    if (!gtk_widget_get_visible(window_.get())) return {};
+    gtk_widget_hide(window_.get());
     return {};
 }
 
 bool MainWindow::is_maximized() const {
     if (maximized_while_unmapped_) return true;
-    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
     return gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
 }
 
 Result<Rect> MainWindow::nearest_monitor_bounds() const {
-    GdkDisplay* display = gtk_widget_get_display(window_);
-    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    GdkDisplay* display = gtk_widget_get_display(window_.get());
+    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
     GdkMonitor* monitor = gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr;
     if (monitor == nullptr) monitor = primary_monitor(display);
     GdkRectangle geometry{0, 0, 0, 0};
@@ -232,51 +229,51 @@ Size MainWindow::client_size() const {
         return {monitor.width, monitor.height};
     }
     Size client{};
-    gtk_window_get_size(GTK_WINDOW(window_), &client.width, &client.height);
+    gtk_window_get_size(GTK_WINDOW(window_.get()), &client.width, &client.height);
     return client;
 }
 
 void MainWindow::restore_normal_size() {
-    gtk_window_unmaximize(GTK_WINDOW(window_));
+    gtk_window_unmaximize(GTK_WINDOW(window_.get()));
     maximized_while_unmapped_ = false;
-    gtk_window_resize(GTK_WINDOW(window_), settings_.width, settings_.height);
+    gtk_window_resize(GTK_WINDOW(window_.get()), settings_.width, settings_.height);
 }
 
-void MainWindow::move_to(Point position) { gtk_window_move(GTK_WINDOW(window_), position.x, position.y); }
+void MainWindow::move_to(Point position) { gtk_window_move(GTK_WINDOW(window_.get()), position.x, position.y); }
 
 Result<void> MainWindow::center() { return center_window(*this); }
 
 void MainWindow::minimize() {
     minimized_ = true;
-    gtk_window_iconify(GTK_WINDOW(window_));
+    gtk_window_iconify(GTK_WINDOW(window_.get()));
 }
 
 void MainWindow::unminimize() {
     minimized_ = false;
-    gtk_window_deiconify(GTK_WINDOW(window_));
+    gtk_window_deiconify(GTK_WINDOW(window_.get()));
 }
 
-void MainWindow::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }
-void MainWindow::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_)); }
+void MainWindow::maximize() { gtk_window_maximize(GTK_WINDOW(window_.get())); }
+void MainWindow::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_.get())); }
 
-void MainWindow::set_always_on_top(bool on_top) { gtk_window_set_keep_above(GTK_WINDOW(window_), on_top); }
+void MainWindow::set_always_on_top(bool on_top) { gtk_window_set_keep_above(GTK_WINDOW(window_.get()), on_top); }
 
 void MainWindow::set_focus() {
-    if (!gtk_widget_get_visible(window_)) return;
+    if (!gtk_widget_get_visible(window_.get())) return;
     // The time of the input that asked for the focus (the hot-key press), so that the window
     // manager grants it; the server's time when we know of none.
     std::uint32_t time = user_time_ ? user_time_() : 0;
-    if (time == 0) time = gdk_x11_get_server_time(gtk_widget_get_window(window_));
-    gtk_window_present_with_time(GTK_WINDOW(window_), time);
+    if (time == 0) time = gdk_x11_get_server_time(gtk_widget_get_window(window_.get()));
+    gtk_window_present_with_time(GTK_WINDOW(window_.get()), time);
     gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }
 
 Result<nlohmann::json> MainWindow::query(Operation op) const {
-    GtkWindow* window = GTK_WINDOW(window_);
-    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    GtkWindow* window = GTK_WINDOW(window_.get());
+    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
     const unsigned state = gdk_window != nullptr ? gdk_window_get_state(gdk_window) : 0;
-    const int scale = gtk_widget_get_scale_factor(window_);
-    GdkDisplay* display = gtk_widget_get_display(window_);
+    const int scale = gtk_widget_get_scale_factor(window_.get());
+    GdkDisplay* display = gtk_widget_get_display(window_.get());
 
     if (op == Operation::WindowScaleFactor) return nlohmann::json(scale);
     if (op == Operation::WindowInnerPosition || op == Operation::WindowOuterPosition) {
@@ -316,7 +313,7 @@ Result<nlohmann::json> MainWindow::query(Operation op) const {
     if (op == Operation::WindowIsMaximizable) return nlohmann::json(settings_.maximizable);
     if (op == Operation::WindowIsMinimizable) return nlohmann::json(settings_.minimizable);
     if (op == Operation::WindowIsClosable) return nlohmann::json(static_cast<bool>(gtk_window_get_deletable(window)));
-    if (op == Operation::WindowIsVisible) return nlohmann::json(static_cast<bool>(gtk_widget_get_visible(window_)));
+    if (op == Operation::WindowIsVisible) return nlohmann::json(static_cast<bool>(gtk_widget_get_visible(window_.get())));
     if (op == Operation::WindowTitle) {
         const char* title = gtk_window_get_title(window);
         return nlohmann::json(title != nullptr ? title : "");

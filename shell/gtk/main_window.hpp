@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gobject_ptr.hpp"
 #include "lorvane/shell/app.hpp"
 #include "lorvane/shell/config.hpp"
 #include "lorvane/shell/geometry.hpp"
@@ -57,7 +58,7 @@ public:
     Result<nlohmann::json> query(Operation query) const override;
 
     WebKitWebView* web_view() const { return web_view_; }
-    GtkWidget* widget() const { return window_; }
+    GtkWidget* widget() const { return window_.get(); }
     void load(std::string_view uri);
 
 private:
@@ -66,7 +67,7 @@ private:
 
     std::string label_;
     WindowSettings settings_;
-    GtkWidget* window_ = nullptr;
+    GObjectPtr<GtkWidget> window_;
     WebKitWebView* web_view_ = nullptr;
     Closed on_closed_;
     UserTime user_time_;

@@ -26,6 +26,34 @@ std::string new_token() {
     return token;
 }
 
+struct UserScriptUnref {
+    void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+};
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
+
+struct ReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+};
+using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
+
+// Runs `work` on the thread of the default main context: at once when called there, else
+// queued to it.
+void on_loop_thread(std::function<void()> work) {
+    GMainContext* loop = g_main_context_default();
+    if (g_main_context_is_owner(loop)) {
+        work();
+        return;
+    }
+    auto* queued = new std::function<void()>(std::move(work));
+    g_main_context_invoke_full(
+        loop, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        queued, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 Result<nlohmann::json> done_null(Result<void> result) {
     if (!result) return result.error();
     return nlohmann::json(nullptr);
@@ -53,16 +81,16 @@ PageBridge::PageBridge(const AppContext& context, App& app, const CommandHandler
         [this] { return window_ != nullptr && window_->is_minimized(); });
     shortcut_registry_ = std::make_unique<ShortcutRegistry>(*shortcuts_);
 
-    content_manager_ = webkit_user_content_manager_new();
+    content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     const std::string allow = std::string(page_origin) + "/*";
     const char* allow_list[] = {allow.c_str(), nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(std::string(bridge_script_source).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(content_manager_, script);
-    webkit_user_script_unref(script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_, handler_name, nullptr);
-    g_signal_connect(content_manager_, "script-message-with-reply-received::lorvane",
+    UserScriptPtr script(webkit_user_script_new(std::string(bridge_script_source).c_str(),
+                                                WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
+    webkit_user_content_manager_add_script(content_manager_.get(), script.get());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_.get(), handler_name,
+                                                                           nullptr);
+    g_signal_connect(content_manager_.get(), "script-message-with-reply-received::lorvane",
                      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                     gpointer data) -> gboolean {
                          auto* self = static_cast<PageBridge*>(data);
@@ -71,13 +99,17 @@ PageBridge::PageBridge(const AppContext& context, App& app, const CommandHandler
                              return TRUE;
                          }
                          GCharPtr text(jsc_value_to_string(message));
-                         auto context = GObjectPtr<JSCContext>::add_ref(jsc_value_get_context(message));
-                         webkit_script_message_reply_ref(reply);
-                         self->receive(text.get(), [reply, context = std::make_shared<GObjectPtr<JSCContext>>(
-                                                              std::move(context))](std::string answer) {
-                             auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context->get(), answer.c_str()));
-                             webkit_script_message_reply_return_value(reply, value.get());
-                             webkit_script_message_reply_unref(reply);
+                         auto context = std::make_shared<GObjectPtr<JSCContext>>(
+                             GObjectPtr<JSCContext>::add_ref(jsc_value_get_context(message)));
+                         auto held = std::make_shared<ReplyPtr>(webkit_script_message_reply_ref(reply));
+                         self->receive(text.get(), [held, context](std::string answer) {
+                             // WebKit is called on the loop thread only, whatever thread a
+                             // service answered on.
+                             on_loop_thread([held, context, answer = std::move(answer)] {
+                                 auto value =
+                                     GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context->get(), answer.c_str()));
+                                 webkit_script_message_reply_return_value(held->get(), value.get());
+                             });
                          });
                          return TRUE;
                      }),
@@ -85,10 +117,7 @@ PageBridge::PageBridge(const AppContext& context, App& app, const CommandHandler
 }
 
 PageBridge::~PageBridge() {
-    if (content_manager_ != nullptr) {
-        g_signal_handlers_disconnect_by_data(content_manager_, this);
-        g_object_unref(content_manager_);
-    }
+    if (content_manager_) g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
 }
 
 void PageBridge::attach(MainWindow& window) {
@@ -134,9 +163,11 @@ void PageBridge::push(std::string_view kind, const nlohmann::json& payload) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&builder, "{sv}", "message", g_variant_new_string(message.c_str()));
+    // The web view copies the arguments and leaves their floating reference alone: ours to drop.
+    const GVariantPtr arguments = take_variant(g_variant_builder_end(&builder));
     webkit_web_view_call_async_javascript_function(
         window_->web_view(), "if (window.__lorvane_deliver__) window.__lorvane_deliver__(message);", -1,
-        g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+        arguments.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void PageBridge::on_hot_key(const std::string& canonical) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "gobject_ptr.hpp"
 #include "lorvane/shell/app.hpp"
 #include "lorvane/shell/bridge_router.hpp"
 #include "lorvane/shell/config.hpp"
@@ -29,7 +30,7 @@ public:
     PageBridge(const PageBridge&) = delete;
     PageBridge& operator=(const PageBridge&) = delete;
 
-    WebKitUserContentManager* content_manager() const { return content_manager_; }
+    WebKitUserContentManager* content_manager() const { return content_manager_.get(); }
     // Binds the bridge to the window whose page it serves.
     void attach(MainWindow& window);
     std::uint32_t last_hot_key_time() const;
@@ -55,7 +56,7 @@ private:
     const CommandHandler& command_handler_;
     StartAtLogin* start_at_login_;
     BridgeRouter router_;
-    WebKitUserContentManager* content_manager_ = nullptr;
+    GObjectPtr<WebKitUserContentManager> content_manager_;
     MainWindow* window_ = nullptr;
     std::unique_ptr<GlobalShortcuts> shortcuts_;
     std::unique_ptr<ShortcutRegistry> shortcut_registry_;

@@ -49,7 +49,6 @@ void register_page_scheme(WebKitWebContext* context, const AssetTable& assets) {
                                            const_cast<AssetTable*>(&assets), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-    webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 

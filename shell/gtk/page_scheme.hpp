@@ -15,8 +15,15 @@ namespace lorvane::shell::gtk {
 inline constexpr std::string_view page_scheme = "lorvane";
 inline constexpr std::string_view page_origin = "lorvane://localhost";
 
-// Registers the scheme as secure, local and CORS-enabled (module scripts are fetched in
-// CORS mode) and answers its requests from `assets`, which must outlive the context.
+// Whether `uri` is an address of our page (the origin, then nothing or a path).
+constexpr bool is_page_address(std::string_view uri) {
+    return uri.substr(0, page_origin.size()) == page_origin &&
+           (uri.size() == page_origin.size() || uri[page_origin.size()] == '/');
+}
+
+// Registers the scheme as secure and CORS-enabled (module scripts are fetched in CORS mode)
+// and answers its requests from `assets`, which must outlive the context. Not as local: a
+// local page may load file: resources, and nothing of ours is a file.
 void register_page_scheme(WebKitWebContext* context, const AssetTable& assets);
 
 }  // namespace lorvane::shell::gtk

@@ -4,10 +4,10 @@
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
-#include <unistd.h>
 
 #include "gobject_ptr.hpp"
 #include "loop_state.hpp"
+#include "process_folder.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {
@@ -17,9 +17,9 @@ struct TitleChange {
     std::string title;
 };
 
-// The indicator library takes icons by file; the only place we write one is the user's
-// runtime directory, in a folder of our own that is removed again when the process ends
-// normally.
+// The indicator library takes icons by file only. The file goes into a folder of this
+// process's own, the first of the candidates that takes it, and is removed again on every
+// way out (see ~TrayIndicator).
 Result<std::string> write_icon(const RgbaImage& icon, const std::string& dir, const std::string& name) {
     if (icon.width <= 0 || icon.height <= 0 ||
         icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
@@ -32,6 +32,7 @@ Result<std::string> write_icon(const RgbaImage& icon, const std::string& dir, co
     const std::string path = dir + "/" + name + ".png";
     ErrorSlot error;
     if (!gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", error.out(), nullptr)) {
+        g_remove(path.c_str());
         return make_error(std::string("cannot write the tray icon: ") + error.message());
     }
     return path;
@@ -62,14 +63,30 @@ Result<std::unique_ptr<TrayIndicator>> TrayIndicator::create(std::string_view ap
                                                              EventSink sink) {
     std::unique_ptr<TrayIndicator> tray(new TrayIndicator());
     tray->sink_ = std::move(sink);
-    tray->icon_dir_ = std::string(g_get_user_runtime_dir()) + "/" + std::string(app_id) + "-" + std::to_string(getpid());
     const std::string icon_name = "tray-icon";
-    auto icon_path = write_icon(icon, tray->icon_dir_, icon_name);
-    if (!icon_path) return icon_path.error();
-    tray->icon_file_ = *icon_path;
+    std::string failures;
+    std::vector<std::string> candidates = process_folder_candidates(app_id);
+    const std::size_t preferred = candidates.size();
+    for (std::size_t i = 0; i <= preferred; ++i) {
+        if (i == preferred) {
+            std::string temporary = make_temporary_process_folder(app_id);
+            if (temporary.empty()) break;
+            candidates.push_back(std::move(temporary));
+        }
+        const std::string& dir = candidates[i];
+        auto icon_path = write_icon(icon, dir, icon_name);
+        if (icon_path) {
+            tray->icon_dir_ = dir;
+            tray->icon_file_ = *icon_path;
+            break;
+        }
+        g_rmdir(dir.c_str());
+        failures += "\n  " + icon_path.error().message;
+    }
+    if (tray->icon_file_.empty()) return make_error("no folder takes the tray icon:" + failures);
+    if (!failures.empty()) g_printerr("the tray icon went to %s; before that:%s\n", tray->icon_dir_.c_str(), failures.c_str());
 
-    tray->menu_ = gtk_menu_new();
-    g_object_ref_sink(tray->menu_);
+    tray->menu_ = GObjectPtr<GtkWidget>::sink(gtk_menu_new());
     for (const MenuItem& item : menu.items) {
         GtkWidget* widget = item.checked ? gtk_check_menu_item_new_with_label(item.title.c_str())
                                          : gtk_menu_item_new_with_label(item.title.c_str());
@@ -87,27 +104,31 @@ Result<std::unique_ptr<TrayIndicator>> TrayIndicator::create(std::string_view ap
                               entry,
                               [](gpointer data, GClosure*) { delete static_cast<Entry*>(data); },
                               GConnectFlags{});
-        gtk_menu_shell_append(GTK_MENU_SHELL(tray->menu_), widget);
+        gtk_menu_shell_append(GTK_MENU_SHELL(tray->menu_.get()), widget);
         gtk_widget_show(widget);
         tray->items_.push_back(std::move(owned));
     }
 
-    tray->indicator_ = app_indicator_new_with_path(std::string(app_id).c_str(), icon_name.c_str(),
-                                                   APP_INDICATOR_CATEGORY_APPLICATION_STATUS, tray->icon_dir_.c_str());
-    if (tray->indicator_ == nullptr) return make_error("cannot create the tray icon");
-    app_indicator_set_menu(tray->indicator_, GTK_MENU(tray->menu_));
-    app_indicator_set_status(tray->indicator_, APP_INDICATOR_STATUS_ACTIVE);
+    tray->indicator_ = GObjectPtr<AppIndicator>::adopt(
+        app_indicator_new_with_path(std::string(app_id).c_str(), icon_name.c_str(),
+                                    APP_INDICATOR_CATEGORY_APPLICATION_STATUS, tray->icon_dir_.c_str()));
+    if (!tray->indicator_) return make_error("cannot create the tray icon");
+    app_indicator_set_menu(tray->indicator_.get(), GTK_MENU(tray->menu_.get()));
+    app_indicator_set_status(tray->indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
     return tray;
 }
 
 TrayIndicator::~TrayIndicator() {
-    if (indicator_ != nullptr) g_object_unref(indicator_);
-    if (menu_ != nullptr) {
-        gtk_widget_destroy(menu_);
-        g_object_unref(menu_);
-    }
+    indicator_.reset();
+    if (menu_) gtk_widget_destroy(menu_.get());
+    remove_files();
+}
+
+void TrayIndicator::remove_files() {
     if (!icon_file_.empty()) g_remove(icon_file_.c_str());
     if (!icon_dir_.empty()) g_rmdir(icon_dir_.c_str());
+    icon_file_.clear();
+    icon_dir_.clear();
 }
 
 GtkTrayItem* TrayIndicator::item(std::string_view id) {

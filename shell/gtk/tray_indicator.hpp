@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gobject_ptr.hpp"
 #include "lorvane/shell/app.hpp"
 #include "lorvane/shell/image.hpp"
 #include "lorvane/shell/result.hpp"
@@ -41,12 +42,14 @@ public:
                                                          const RgbaImage& icon, const LoopState& loop, EventSink sink);
 
     GtkTrayItem* item(std::string_view id);
+    // Removes the icon file and its folder; the process is about to end without destructors.
+    void remove_files();
 
 private:
     TrayIndicator() = default;
 
-    AppIndicator* indicator_ = nullptr;
-    GtkWidget* menu_ = nullptr;
+    GObjectPtr<AppIndicator> indicator_;
+    GObjectPtr<GtkWidget> menu_;
     std::string icon_dir_;
     std::string icon_file_;
     EventSink sink_;

@@ -316,12 +316,17 @@ class Tray:
 class Lorvane:
     """The real executable, started inside a Desktop."""
 
-    def __init__(self, desktop, args=(), executable=None):
+    def __init__(self, desktop, args=(), executable=None, prepare=None):
+        """`prepare`: shell commands run as root in a private mount namespace just before the
+        executable starts there (to make a folder read-only, say)."""
         self.desktop = desktop
         self.stdout_path = desktop.home.parent / f"{desktop.home.name}.stdout"
         self.stderr_path = desktop.home.parent / f"{desktop.home.name}.stderr"
+        argv = [str(executable or EXECUTABLE), *args]
+        if prepare is not None:
+            argv = ["unshare", "--mount", "--propagation", "private", "sh", "-ec", prepare + '\nexec "$@"', "sh", *argv]
         self.process = subprocess.Popen(
-            [str(executable or EXECUTABLE), *args], env=desktop.env,
+            argv, env=desktop.env,
             stdout=open(self.stdout_path, "w"), stderr=open(self.stderr_path, "w"))
 
     def wait_ready(self, timeout=20):

@@ -2,7 +2,10 @@
 ask, what it may not, and what reaches the desktop (the default browser, hot keys)."""
 
 import json
+import socket
+import threading
 import time
+from pathlib import Path
 
 import pytest
 from Xlib import X, XK
@@ -35,8 +38,51 @@ class Probe(Lorvane):
         return wait_for(lambda: len(self.results().get(name, [])) >= count, timeout=timeout, what=name)
 
 
+class Listener:
+    """A local TCP listener that records every connection made to it: the page must make none."""
+
+    def __init__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(16)
+        self.port = self.socket.getsockname()[1]
+        self.seen = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            connection.settimeout(2)
+            try:
+                self.seen.append(connection.recv(200).decode(errors="replace").split("\r\n")[0])
+            except OSError:
+                self.seen.append("(connected)")
+            connection.close()
+
+    def close(self):
+        self.socket.close()
+
+
+# Files the probe page tries to load by file: address.
+LOCAL_SCRIPT = Path("/tmp/lorvane-probe-local.js")
+LOCAL_IMAGE = Path("/tmp/lorvane-probe-local.png")
+
+
 @pytest.fixture
-def probe(desktop):
+def listener():
+    found = Listener()
+    yield found
+    found.close()
+
+
+@pytest.fixture
+def probe(desktop, listener):
+    LOCAL_SCRIPT.write_text("window.__lorvane_probe_local__ = true;\n")
+    LOCAL_IMAGE.write_bytes((BUILD.parent / "host/icons/32x32.png").read_bytes())
+    desktop.env["LORVANE_PROBE_LISTENER_PORT"] = str(listener.port)
     # Another client holds Ctrl+F8 before the probe starts.
     other = desktop.display
     keycode = other.keysym_to_keycode(XK.string_to_keysym("F8"))
@@ -139,3 +185,67 @@ def test_hot_keys_fire_once_per_press_fail_when_taken_and_survive_a_reload(deskt
     assert probe.result("reload.register_again")["ok"]
     desktop.keys("ctrl+grave")
     probe.wait_for_entry("reload.pressed")
+
+
+def test_the_page_loads_no_file_and_reaches_no_origin_but_its_own(probe, listener):
+    r = probe.result
+    # The listener itself answers a connection: its silence below is the page's doing.
+    with socket.create_connection(("127.0.0.1", listener.port)) as own:
+        own.sendall(b"GET /self-check HTTP/1.0\r\n\r\n")
+    wait_for(lambda: listener.seen, what="the listener's self-check")
+    assert r("own.fetch")["value"] == "fetched 200"
+    assert r("data.image")["value"] == "loaded", "the logos are drawn from data: images"
+    for name in ["file.script", "file.image", "net.image", "net.script", "net.style"]:
+        assert r(name)["value"] == "refused", name
+    assert r("file.script.ran")["ok"] is False
+    for name in ["file.fetch", "net.fetch", "net.localhost"]:
+        assert r(name)["value"].startswith("refused"), name
+    assert r("net.socket")["value"] == "refused"
+    time.sleep(1)
+    assert listener.seen == ["GET /self-check HTTP/1.0"]
+
+
+def test_only_keys_with_ctrl_alt_or_super_and_function_keys_become_global_shortcuts(desktop, probe):
+    r = probe.result
+    assert r("shortcut.plain_letter") == {
+        "name": "shortcut.plain_letter", "ok": False,
+        "error": 'global shortcut "A" needs a modifier key (Ctrl, Alt or Super): only function keys may be used alone'}
+    assert r("shortcut.shift_letter")["ok"] is False and "needs a modifier key" in r("shortcut.shift_letter")["error"]
+    assert r("shortcut.function_key")["ok"] and r("shortcut.function_key.unregister")["ok"]
+    # A plain letter typed elsewhere stays with the program it was typed into.
+    keys = desktop.other_application()
+    desktop.type("hello")
+    wait_for(lambda: len(keys()) >= 5, what="the other program's keys")
+    assert "shortcut.plain_letter.fired" not in probe.results()
+
+
+def pss_kib(pid):
+    for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+        if line.startswith("Pss:"):
+            return int(line.split()[1])
+    raise LookupError("no Pss line")
+
+
+def test_messages_pushed_to_the_page_do_not_stay_in_the_host(desktop, probe):
+    def flood(count):
+        desktop.keys("ctrl+F11")
+        probe.wait_for_entry("flood.done", count, timeout=120)
+        assert probe.result("flood.done")["ok"], probe.result("flood.done")
+
+    flood(1)  # warm-up: the allocator's and the web view's own first growth
+    before = pss_kib(probe.process.pid)
+    flood(2)
+    flood(3)
+    grown_mib = (pss_kib(probe.process.pid) - before) / 1024
+    # 800 pushes of 100 KB: kept, they would add some 80 MiB.
+    assert grown_mib < 20, f"the host grew by {grown_mib:.1f} MiB"
+
+
+def test_a_top_document_sent_to_about_blank_is_replaced_by_the_page(desktop, probe):
+    desktop.keys("ctrl+F10")
+    probe.wait_for_entry("blank.recovered")
+    assert probe.result("blank.recovered")["ok"], probe.result("blank.recovered")
+    assert "the page left its origin for about:blank" in probe.stderr()
+    assert probe.result("blank.register_again")["ok"]
+    desktop.keys("ctrl+grave")
+    probe.wait_for_entry("blank.pressed")

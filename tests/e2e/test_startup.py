@@ -1,5 +1,8 @@
 """Start-up and the ways out, seen from outside: the X server, the session bus, the files."""
 
+import os
+import signal
+import stat
 import subprocess
 
 import pytest
@@ -79,3 +82,45 @@ def test_launch_arguments_change_nothing(desktop):
         assert not (desktop.home / ".config/autostart").exists(), "start at login is never turned on by itself"
     finally:
         app.stop()
+
+
+@pytest.mark.parametrize("way_out", ["Quit", "Alt+F4", "SIGTERM"])
+def test_every_way_out_leaves_the_runtime_folder_as_it_was_and_the_profile_private(desktop, way_out):
+    before = set(desktop.runtime.rglob("*"))
+    app = Lorvane(desktop).wait_ready()
+    pid = app.process.pid
+    ours = desktop.runtime / f"com.lorvane.dev-{pid}"
+    assert (ours / "tray-icon.png").exists()
+    app.tray.choose("Hide")
+    wait_for(lambda: app.window.viewable() and app.window.is_active(), what="the window to take the focus")
+    if way_out == "Quit":
+        app.tray.choose("Quit")
+    elif way_out == "Alt+F4":
+        desktop.keys("alt+F4")
+    else:
+        app.process.send_signal(signal.SIGTERM)
+    assert app.exit_code() == (-signal.SIGTERM if way_out == "SIGTERM" else 0)
+    left = sorted(str(p.relative_to(desktop.runtime)) for p in set(desktop.runtime.rglob("*")) - before
+                  if str(pid) in p.name)
+    assert left == []
+    # What the web view makes inside them may be 0755; no one else gets past these.
+    for top in PROFILE_FOLDERS:
+        assert stat.S_IMODE((desktop.home / top).stat().st_mode) == 0o700, top
+
+
+def test_the_web_process_runs_in_a_sandbox_of_its_own(lorvane):
+    def namespaces(pid):
+        return {kind: os.readlink(f"/proc/{pid}/ns/{kind}") for kind in ("mnt", "pid", "net")}
+
+    def seccomp(pid):
+        return next(line.split()[1] for line in open(f"/proc/{pid}/status") if line.startswith("Seccomp:"))
+
+    from test_recovery import web_processes
+    web = wait_for(lambda: web_processes(lorvane.process.pid), what="the web process")
+    host = namespaces(lorvane.process.pid)
+    for pid in web:
+        theirs = namespaces(pid)
+        assert all(theirs[kind] != host[kind] for kind in host), (pid, theirs, host)
+        assert seccomp(pid) == "2", "a seccomp filter is in force"
+    # The sandbox sees none of the user's files: the home folder is not mounted in it.
+    assert not os.path.exists(f"/proc/{web[0]}/root{lorvane.desktop.home}/.config/mimeapps.list")

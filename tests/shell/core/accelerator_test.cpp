@@ -99,5 +99,28 @@ TEST(Accelerator, Errors) {
     }
 }
 
+TEST(Accelerator, GlobalShortcutsNeedCtrlAltOrSuperUnlessTheKeyIsAFunctionKey) {
+    struct Case {
+        std::string_view text;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"A", false},         {"Shift+A", false},    {"`", false},        {"Space", false},    {"Escape", false},
+        {"Shift+Enter", false}, {"Ctrl+`", true},    {"Alt+A", true},     {"Super+1", true},   {"Shift+Alt+K", true},
+        {"F1", true},         {"F12", true},         {"Shift+F24", true},
+    };
+    for (const Case& c : cases) {
+        auto parsed = parse_accelerator(c.text);
+        ASSERT_TRUE(parsed) << c.text;
+        auto checked = check_global_shortcut(*parsed);
+        EXPECT_EQ(static_cast<bool>(checked), c.allowed) << c.text;
+        if (!c.allowed) {
+            EXPECT_EQ(checked.error().message, "global shortcut \"" + to_string(*parsed) +
+                                                   "\" needs a modifier key (Ctrl, Alt or Super): only function "
+                                                   "keys may be used alone");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lorvane::shell

@@ -51,6 +51,7 @@ TEST(DesktopExec, QuotingAndEscaping) {
         {"/opt/50%/lorvane", {"%u"}, "/opt/50%%/lorvane %%u"},
         {"/opt/tab\there", {}, R"("/opt/tab\there")"},
         {"/usr/bin/lorvane", {"", "two words", "a&b"}, R"(/usr/bin/lorvane "" "two words" "a&b")"},
+        {"/opt/caf\xC3\xA9/lorvane", {}, "/opt/caf\xC3\xA9/lorvane"},  // UTF-8 goes in as it is
         {R"(/A B/"$\`)", {R"(x"$\`)"}, R"("/A B/\\"\\$\\\\\\`" "x\\"\\$\\\\\\`")"},
     };
     for (const Case& c : cases) {
@@ -60,6 +61,10 @@ TEST(DesktopExec, QuotingAndEscaping) {
     }
     EXPECT_FALSE(desktop_exec_line("/opt/two\nlines", {}));
     EXPECT_FALSE(desktop_exec_line("/usr/bin/lorvane", std::vector<std::string>{"a\rb"}));
+    auto latin1 = desktop_exec_line("/opt/caf\xE9/lorvane", {});
+    ASSERT_FALSE(latin1);
+    EXPECT_EQ(latin1.error().message, "program path is not valid UTF-8, which a desktop entry cannot carry");
+    EXPECT_FALSE(desktop_exec_line("/usr/bin/lorvane", std::vector<std::string>{"caf\xE9"}));
 }
 
 TEST_F(DesktopAutostartTest, Lifecycle) {
@@ -119,6 +124,8 @@ TEST_F(DesktopAutostartTest, RefusesWhatCannotBeWritten) {
     for (DesktopAutostart bad : {
              DesktopAutostart(root_, "Lorvane", "lorvane", flags),           // relative path
              DesktopAutostart(root_, "Lorvane", "/opt/a\nb/lorvane", flags), // line break
+             DesktopAutostart(root_, "Lorvane", "/opt/\xFF\xFE/lorvane", flags),  // not UTF-8
+             DesktopAutostart(root_, "Lorvane", "/opt/caf\xE9/lorvane", flags),    // Latin-1, not UTF-8
              DesktopAutostart(root_, "../Lorvane", "/usr/bin/lorvane", flags),
              DesktopAutostart(root_, "", "/usr/bin/lorvane", flags),
          }) {

@@ -79,6 +79,13 @@ TEST(UrlScope, LongAddresses) {
     EXPECT_TRUE(scope.accepts("https://" + std::string(100'000, 'a')));
     EXPECT_TRUE(scope.accepts("https://ab/" + std::string(100'000, '-')));
     EXPECT_FALSE(scope.accepts("https://-" + std::string(100'000, 'a')));
+    // Past what the engine can backtrack over, an address is too long: said so, not blamed on
+    // the scope.
+    const std::string huge = "https://" + std::string(1'000'000, 'a');
+    EXPECT_EQ(scope.match(huge), ScopeMatch::TooLong);
+    auto refused = check_address(scope, huge);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "address too long");
 }
 
 TEST(UrlScope, CheckAddressNamesTheExpression) {

@@ -1,7 +1,8 @@
 // Runs the real window shell with the probe page instead of the launcher: the application's
-// configuration and access rules, a host command "ping", start at login with the launch
-// arguments, and no tray.
+// configuration and access rules, host commands "ping" and "listener_port", start at login
+// with the launch arguments, and no tray.
 
+#include <cstdlib>
 #include <string>
 
 #include "host_config.hpp"
@@ -15,6 +16,10 @@ int main() {
     shell->set_command_handler([](shell::App&, std::string_view name, shell::PendingRequest request) {
         if (name == "ping") {
             request.resolve("pong");
+        } else if (name == "listener_port") {
+            // The port of the test's local listener, which must see no request from the page.
+            const char* port = std::getenv("LORVANE_PROBE_LISTENER_PORT");
+            request.resolve(port != nullptr ? port : "");
         } else {
             request.reject("command " + std::string(name) + " not found");
         }

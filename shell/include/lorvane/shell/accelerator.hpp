@@ -42,6 +42,11 @@ struct Accelerator {
 // without regard to case and surrounding spaces.
 Result<Accelerator> parse_accelerator(std::string_view text);
 
+// Whether `accelerator` may be held as a global shortcut: it needs Ctrl, Alt or Super, unless
+// its key is a function key. A plain letter (or Shift with one) would take that key from
+// every other program while the shortcut is held.
+Result<void> check_global_shortcut(const Accelerator& accelerator);
+
 // Canonical text: modifiers in the order Ctrl, Shift, Alt, Super, then the key, e.g. "Ctrl+`".
 // Parsing it gives the same accelerator back.
 std::string to_string(const Accelerator& accelerator);

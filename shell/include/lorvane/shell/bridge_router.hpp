@@ -22,8 +22,10 @@ namespace lorvane::shell {
 // Receives the reply text for the page. Called exactly once per handled message.
 using Reply = std::function<void(std::string json_text)>;
 
-// What a backend does for the page. Every call answers through `done` exactly once, on any
-// thread; a `done` dropped without being called answers the page with an error.
+// What a backend does for the page. Every call answers through `done` exactly once, from any
+// thread; a `done` dropped without being called answers the page with an error. The backend's
+// `Reply` carries the answer onto its event-loop thread before it touches the web view, so a
+// service may finish its work wherever it runs.
 class PageServices {
 public:
     using Done = PendingRequest;

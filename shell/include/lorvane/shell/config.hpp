@@ -50,6 +50,7 @@ struct AppContext {
     const AssetTable* assets = nullptr;
     RgbaImage icon;                       // default window icon and tray icon
     std::span<const std::string_view> allowed_programs;  // programs the page may run
+    std::span<const std::string_view> remote_origins;    // the only network origins the page may reach
 };
 
 }  // namespace lorvane::shell

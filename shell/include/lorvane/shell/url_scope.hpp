@@ -11,6 +11,10 @@
 
 namespace lorvane::shell {
 
+// What the scope says of an address. An address the regular-expression engine cannot finish
+// matching (its backtracking stack runs out on very long text) is too long, not refused.
+enum class ScopeMatch { Accepted, Refused, TooLong };
+
 class UrlScope {
 public:
     // Compiles `pattern` (UTF-8, ICU regular-expression syntax).
@@ -18,7 +22,8 @@ public:
 
     // True when the pattern matches at the first character of `address`; the match may end
     // anywhere. Text that is not valid UTF-8 is never accepted.
-    bool accepts(std::string_view address) const;
+    bool accepts(std::string_view address) const { return match(address) == ScopeMatch::Accepted; }
+    ScopeMatch match(std::string_view address) const;
 
     std::string_view pattern() const { return pattern_; }
 
@@ -30,7 +35,8 @@ private:
     std::shared_ptr<const Compiled> compiled_;  // immutable, shared by copies
 };
 
-// Succeeds when `scope` accepts `address`; otherwise the error names the expression.
+// Succeeds when `scope` accepts `address`; otherwise the error names the expression, or says
+// "address too long" when the address is past what the engine can match.
 Result<void> check_address(const UrlScope& scope, std::string_view address);
 
 }  // namespace lorvane::shell

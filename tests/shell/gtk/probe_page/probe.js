@@ -83,6 +83,8 @@ async function firstLoad() {
   document.body.appendChild(frame);
   report("subframe", true, await frameResult);
 
+  await walls();
+
   // Navigation away from our own origin and new windows are refused.
   report("window.open", window.open("https://example.com/popup") === null, "");
   window.location.href = "https://example.com/away";
@@ -98,12 +100,74 @@ async function firstLoad() {
     report("shortcut.pressed", true, accelerator + " " + presses);
   }));
   await check("shortcut.is_registered", shell.shortcuts.is_registered("Ctrl+`"));
+  // Ctrl+F11 floods the page with events of 100 KB, each pushed by the host; the test
+  // weighs the host before and after.
+  let received = 0;
+  await shell.events.listen("flood", () => { received++; });
+  const chunk = "x".repeat(100 * 1024);
+  let floods = 0;
+  await check("flood.key", shell.shortcuts.register("Ctrl+F11", async () => {
+    const start = received;
+    for (let i = 0; i < 400; i++) await shell.events.emit("flood", { chunk, i });
+    for (let i = 0; i < 200 && received - start < 400; i++) await sleep(20);
+    floods++;
+    report("flood.done", received - start === 400, `${floods} ${received - start}`);
+  }));
   report("ready-for-keys", true, "");
+  // Ctrl+F10 sends the top document away to about:blank; the shell brings the page back.
+  await check("blank.key", shell.shortcuts.register("Ctrl+F10", () => {
+    sessionStorage.setItem("probe-blanked", "1");
+    location.href = "about:blank";
+  }));
   // The test presses the key, holds it, and then asks for a reload by pressing Ctrl+F9.
   await check("shortcut.reload_key", shell.shortcuts.register("Ctrl+F9", () => {
     sessionStorage.setItem("probe-reloaded", "1");
     location.reload();
   }));
+}
+
+// What the page may reach outside its own origin: no file: resource, no request to any
+// other origin (the test's local listener counts what arrives), no plain key as a global
+// shortcut.
+async function walls() {
+  const outcome = (element, attribute, url) => new Promise((resolve) => {
+    const node = document.createElement(element);
+    node.onload = () => resolve("loaded");
+    node.onerror = () => resolve("refused");
+    if (element === "link") node.rel = "stylesheet";
+    node[attribute] = url;
+    document.body.appendChild(node);
+    setTimeout(() => resolve("no answer"), 3000);
+  });
+  const fetched = (url) => fetch(url).then((response) => "fetched " + response.status, (error) => "refused " + error);
+  const fileScript = "file:///tmp/lorvane-probe-local.js";
+  report("file.script", true, await outcome("script", "src", fileScript));
+  report("file.script.ran", window.__lorvane_probe_local__ === true, String(window.__lorvane_probe_local__));
+  report("file.image", true, await outcome("img", "src", "file:///tmp/lorvane-probe-local.png"));
+  report("file.fetch", true, await fetched(fileScript));
+  report("own.fetch", true, await fetched("/index.html"));
+  const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>';
+  report("data.image", true, await outcome("img", "src", `data:image/svg+xml,${encodeURIComponent(svg)}`));
+
+  const port = await shell.invoke("listener_port");
+  const local = `http://127.0.0.1:${port}`;
+  report("net.fetch", true, await fetched(local + "/fetch"));
+  report("net.image", true, await outcome("img", "src", local + "/image.png"));
+  report("net.script", true, await outcome("script", "src", local + "/script.js"));
+  report("net.style", true, await outcome("link", "href", local + "/style.css"));
+  report("net.beacon", true, String(navigator.sendBeacon(local + "/beacon", "x")));
+  report("net.socket", true, await new Promise((resolve) => {
+    const socket = new WebSocket(`ws://127.0.0.1:${port}/socket`);
+    socket.onopen = () => resolve("open");
+    socket.onerror = () => resolve("refused");
+    setTimeout(() => resolve("no answer"), 3000);
+  }));
+  report("net.localhost", true, await fetched(`http://localhost:${port}/by-name`));
+
+  await check("shortcut.plain_letter", shell.shortcuts.register("A", () => report("shortcut.plain_letter.fired", false, "")));
+  await check("shortcut.shift_letter", shell.shortcuts.register("Shift+H", () => {}));
+  await check("shortcut.function_key", shell.shortcuts.register("F7", () => {}));
+  await check("shortcut.function_key.unregister", shell.shortcuts.unregister("F7"));
 }
 
 async function afterReload() {
@@ -112,4 +176,12 @@ async function afterReload() {
   report("reloaded", true, "");
 }
 
-(sessionStorage.getItem("probe-reloaded") ? afterReload() : firstLoad()).finally(() => console.log("PROBE-DONE"));
+async function afterBlank() {
+  sessionStorage.removeItem("probe-blanked");
+  await check("blank.register_again", shell.shortcuts.register_shortcuts(["Ctrl+`"], () => report("blank.pressed", true, "")));
+  report("blank.recovered", location.href === "lorvane://localhost/index.html", location.href);
+}
+
+const next = sessionStorage.getItem("probe-blanked") ? afterBlank
+  : sessionStorage.getItem("probe-reloaded") ? afterReload : firstLoad;
+next().finally(() => console.log("PROBE-DONE"));
