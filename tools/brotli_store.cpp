@@ -1,13 +1,13 @@
 #include "brotli_store.hpp"
 
-#include "lorvane/shell/asset_server.hpp"
-
 #include <brotli/encode.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
+
+#include "lorvane/shell/asset_server.hpp"
 
 namespace lorvane::tools {
 
@@ -29,9 +29,7 @@ public:
     // Pads the current byte with zero bits.
     void align() { used_ = 0; }
 
-    void append(std::span<const std::uint8_t> data) {
-        bytes_.insert(bytes_.end(), data.begin(), data.end());
-    }
+    void append(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
 
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
@@ -51,13 +49,11 @@ int length_nibbles(std::size_t length) {
     return length <= (std::size_t{1} << 20) ? 5 : 6;
 }
 
-
 std::vector<std::uint8_t> compress(std::span<const std::uint8_t> data) {
     std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(data.size()));
     std::size_t size = out.size();
-    if (out.empty() ||
-        BrotliEncoderCompress(asset_quality, asset_window_bits, BROTLI_MODE_GENERIC, data.size(),
-                              data.data(), &size, out.data()) != BROTLI_TRUE) {
+    if (out.empty() || BrotliEncoderCompress(asset_quality, asset_window_bits, BROTLI_MODE_GENERIC, data.size(),
+                                             data.data(), &size, out.data()) != BROTLI_TRUE) {
         return {};  // the caller falls back to storing
     }
     out.resize(size);
@@ -73,10 +69,10 @@ std::vector<std::uint8_t> store_uncompressed(std::span<const std::uint8_t> data)
     for (std::size_t pos = 0; pos < data.size();) {
         const std::size_t length = std::min(data.size() - pos, max_meta_block);
         const int nibbles = length_nibbles(length);
-        bits.write(0, 1);                // ISLAST
-        bits.write(nibbles - 4, 2);      // MNIBBLES
+        bits.write(0, 1);            // ISLAST
+        bits.write(nibbles - 4, 2);  // MNIBBLES
         bits.write(length - 1, 4 * nibbles);
-        bits.write(1, 1);                // ISUNCOMPRESSED
+        bits.write(1, 1);  // ISUNCOMPRESSED
         bits.align();
         bits.append(data.subspan(pos, length));
         pos += length;
@@ -93,8 +89,8 @@ shell::Result<std::vector<std::uint8_t>> encode_asset(std::span<const std::uint8
         stream = store_uncompressed(data);
     }
     if (const int window = stream_window_bits(stream); window != asset_window_bits) {
-        return shell::make_error("stream declares a " + std::to_string(window) +
-                                 "-bit window instead of " + std::to_string(asset_window_bits));
+        return shell::make_error("stream declares a " + std::to_string(window) + "-bit window instead of " +
+                                 std::to_string(asset_window_bits));
     }
     // Checked with the decoder the program serves the page with.
     auto decoded = shell::decompress_asset(stream);
@@ -106,7 +102,6 @@ shell::Result<std::vector<std::uint8_t>> encode_asset(std::span<const std::uint8
     }
     return stream;
 }
-
 
 int stream_window_bits(std::span<const std::uint8_t> stream) {
     if (stream.empty()) {

@@ -4,11 +4,11 @@
 // 22-bit window, compressed when that helps and otherwise stored verbatim in
 // uncompressed meta-blocks, so the server side needs exactly one decoding path.
 
-#include "lorvane/shell/result.hpp"
-
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "lorvane/shell/result.hpp"
 
 namespace lorvane::tools {
 

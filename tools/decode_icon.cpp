@@ -3,11 +3,11 @@
 // Compiles a 32 by 32 PNG into the executable as `lorvane::host::<symbol>`, an 8-bit RGBA
 // image with rows from the top, so nothing has to decode an image file at run time.
 
-#include "generated_source.hpp"
-#include "png_rgba.hpp"
-
 #include <iostream>
 #include <string>
+
+#include "generated_source.hpp"
+#include "png_rgba.hpp"
 
 namespace {
 
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (image->width != glyph_size || image->height != glyph_size) {
-        std::cerr << "decode_icon: " << argv[1] << " is " << image->width << "x" << image->height
-                  << ", expected " << glyph_size << "x" << glyph_size << '\n';
+        std::cerr << "decode_icon: " << argv[1] << " is " << image->width << "x" << image->height << ", expected "
+                  << glyph_size << "x" << glyph_size << '\n';
         return 1;
     }
 

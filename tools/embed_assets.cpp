@@ -5,9 +5,6 @@
 // stored as a verified Brotli stream. Entries are sorted byte-wise by key because the
 // table is searched by bisection.
 
-#include "brotli_store.hpp"
-#include "generated_source.hpp"
-
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -15,11 +12,14 @@
 #include <system_error>
 #include <vector>
 
+#include "brotli_store.hpp"
+#include "generated_source.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
-using lorvane::shell::Result;
 using lorvane::shell::make_error;
+using lorvane::shell::Result;
 
 struct PageFile {
     std::string key;  // "/assets/index.js"

@@ -2,13 +2,13 @@
 
 // Helpers for the C++ sources that the build tools generate.
 
-#include "lorvane/shell/result.hpp"
-
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "lorvane/shell/result.hpp"
 
 namespace lorvane::tools {
 

@@ -11,9 +11,7 @@ namespace {
 // Releases whatever libpng still holds for an image, on every path out.
 class PngImage {
 public:
-    PngImage() {
-        image_.version = PNG_IMAGE_VERSION;
-    }
+    PngImage() { image_.version = PNG_IMAGE_VERSION; }
     ~PngImage() { png_image_free(&image_); }
     PngImage(const PngImage&) = delete;
     PngImage& operator=(const PngImage&) = delete;

@@ -2,11 +2,11 @@
 
 // Reading PNG files as plain 8-bit RGBA pixels, whatever colour type they were saved with.
 
-#include "lorvane/shell/result.hpp"
-
 #include <cstdint>
 #include <filesystem>
 #include <vector>
+
+#include "lorvane/shell/result.hpp"
 
 namespace lorvane::tools {
 

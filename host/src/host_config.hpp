@@ -82,25 +82,47 @@ inline constexpr std::array<std::string_view, 2> launch_arguments{"--flag1", "--
 // What the page may ask of the shell. A family that is not listed is not enabled at all.
 namespace access {
 inline constexpr std::array<std::string_view, 27> window_honoured{
-    "scale_factor", "inner_position", "outer_position", "inner_size", "outer_size", "is_fullscreen",
-    "is_minimized", "is_maximized", "is_focused", "is_decorated", "is_resizable", "is_maximizable",
-    "is_minimizable", "is_closable", "is_visible", "title", "current_monitor", "primary_monitor",
-    "available_monitors", "theme", "minimize", "unminimize", "maximize", "unmaximize", "toggle_maximize",
-    "set_always_on_top", "set_focus"};
-inline constexpr std::array<std::string_view, 27> window_refused{
-    "create", "center", "request_user_attention", "set_resizable", "set_maximizable", "set_minimizable",
-    "set_closable", "set_title", "show", "hide", "close", "set_decorations", "set_content_protected",
-    "set_size", "set_min_size", "set_max_size", "set_position", "set_fullscreen", "set_icon",
-    "set_skip_taskbar", "set_cursor_grab", "set_cursor_visible", "set_cursor_icon", "set_cursor_position",
-    "set_ignore_cursor_events", "start_dragging", "print"};
+    "scale_factor",    "inner_position",    "outer_position",     "inner_size",
+    "outer_size",      "is_fullscreen",     "is_minimized",       "is_maximized",
+    "is_focused",      "is_decorated",      "is_resizable",       "is_maximizable",
+    "is_minimizable",  "is_closable",       "is_visible",         "title",
+    "current_monitor", "primary_monitor",   "available_monitors", "theme",
+    "minimize",        "unminimize",        "maximize",           "unmaximize",
+    "toggle_maximize", "set_always_on_top", "set_focus"};
+inline constexpr std::array<std::string_view, 27> window_refused{"create",
+                                                                 "center",
+                                                                 "request_user_attention",
+                                                                 "set_resizable",
+                                                                 "set_maximizable",
+                                                                 "set_minimizable",
+                                                                 "set_closable",
+                                                                 "set_title",
+                                                                 "show",
+                                                                 "hide",
+                                                                 "close",
+                                                                 "set_decorations",
+                                                                 "set_content_protected",
+                                                                 "set_size",
+                                                                 "set_min_size",
+                                                                 "set_max_size",
+                                                                 "set_position",
+                                                                 "set_fullscreen",
+                                                                 "set_icon",
+                                                                 "set_skip_taskbar",
+                                                                 "set_cursor_grab",
+                                                                 "set_cursor_visible",
+                                                                 "set_cursor_icon",
+                                                                 "set_cursor_position",
+                                                                 "set_ignore_cursor_events",
+                                                                 "start_dragging",
+                                                                 "print"};
 inline constexpr std::array<std::string_view, 4> shell_honoured{"open", "execute", "stdin_write", "kill"};
 inline constexpr std::array<std::string_view, 5> shortcut_honoured{"register", "register_all", "unregister",
                                                                    "unregister_all", "is_registered"};
 inline constexpr std::array<std::string_view, 3> event_honoured{"listen", "unlisten", "emit"};
 inline constexpr std::array<std::string_view, 3> app_honoured{"name", "version", "shell_version"};
 inline constexpr std::array<std::string_view, 2> app_refused{"show", "hide"};
-inline constexpr std::array<std::string_view, 2> notification_honoured{"is_permission_granted",
-                                                                       "request_permission"};
+inline constexpr std::array<std::string_view, 2> notification_honoured{"is_permission_granted", "request_permission"};
 inline constexpr std::array<std::string_view, 1> notification_refused{"notify"};
 
 inline constexpr std::array<shell::FamilyRule, 6> families{{

@@ -15,8 +15,8 @@ struct Spelling {
 };
 
 // Canonical order and spelling of the modifiers in an accelerator's text.
-constexpr std::array<std::pair<Modifiers, std::string_view>, 4> canonical_modifiers{{
-    {Modifiers::Ctrl, "Ctrl"}, {Modifiers::Shift, "Shift"}, {Modifiers::Alt, "Alt"}, {Modifiers::Super, "Super"}}};
+constexpr std::array<std::pair<Modifiers, std::string_view>, 4> canonical_modifiers{
+    {{Modifiers::Ctrl, "Ctrl"}, {Modifiers::Shift, "Shift"}, {Modifiers::Alt, "Alt"}, {Modifiers::Super, "Super"}}};
 
 std::optional<Modifiers> modifier_named(std::string_view name) {
     static constexpr std::array<std::pair<std::string_view, Modifiers>, 13> names{{
@@ -66,16 +66,16 @@ std::optional<std::string> key_named(std::string_view name) {
         return std::nullopt;
     }
     static constexpr std::array<Spelling, 38> names{{
-        {"backquote", "`"},     {"grave", "`"},          {"minus", "-"},         {"equal", "="},
-        {"bracketleft", "["},   {"bracketright", "]"},   {"backslash", "\\"},    {"semicolon", ";"},
-        {"quote", "'"},         {"comma", ","},          {"period", "."},        {"slash", "/"},
-        {"plus", "Plus"},       {"space", "Space"},      {"tab", "Tab"},         {"enter", "Enter"},
-        {"return", "Enter"},    {"escape", "Escape"},    {"esc", "Escape"},      {"backspace", "Backspace"},
-        {"delete", "Delete"},   {"del", "Delete"},       {"insert", "Insert"},   {"home", "Home"},
-        {"end", "End"},         {"pageup", "PageUp"},    {"pagedown", "PageDown"}, {"up", "Up"},
-        {"arrowup", "Up"},      {"down", "Down"},        {"arrowdown", "Down"},  {"left", "Left"},
-        {"arrowleft", "Left"},  {"right", "Right"},      {"arrowright", "Right"}, {"equals", "="},
-        {"pgup", "PageUp"},     {"pgdn", "PageDown"},
+        {"backquote", "`"},    {"grave", "`"},        {"minus", "-"},           {"equal", "="},
+        {"bracketleft", "["},  {"bracketright", "]"}, {"backslash", "\\"},      {"semicolon", ";"},
+        {"quote", "'"},        {"comma", ","},        {"period", "."},          {"slash", "/"},
+        {"plus", "Plus"},      {"space", "Space"},    {"tab", "Tab"},           {"enter", "Enter"},
+        {"return", "Enter"},   {"escape", "Escape"},  {"esc", "Escape"},        {"backspace", "Backspace"},
+        {"delete", "Delete"},  {"del", "Delete"},     {"insert", "Insert"},     {"home", "Home"},
+        {"end", "End"},        {"pageup", "PageUp"},  {"pagedown", "PageDown"}, {"up", "Up"},
+        {"arrowup", "Up"},     {"down", "Down"},      {"arrowdown", "Down"},    {"left", "Left"},
+        {"arrowleft", "Left"}, {"right", "Right"},    {"arrowright", "Right"},  {"equals", "="},
+        {"pgup", "PageUp"},    {"pgdn", "PageDown"},
     }};
     for (const Spelling& spelling : names) {
         if (ascii_iequals(name, spelling.name)) return std::string(spelling.canonical);

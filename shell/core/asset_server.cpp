@@ -1,12 +1,12 @@
 #include "lorvane/shell/asset_server.hpp"
 
+#include <brotli/decode.h>
+
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <brotli/decode.h>
 
 #include "ascii_text.hpp"
 
@@ -59,8 +59,8 @@ Result<std::vector<std::uint8_t>> decompress_asset(std::span<const std::uint8_t>
         }
         std::size_t available_out = out_chunk.size();
         std::uint8_t* next_out = out_chunk.data();
-        const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-            decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+        const BrotliDecoderResult result =
+            BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
         out.insert(out.end(), out_chunk.data(), next_out);
 
         switch (result) {

@@ -98,8 +98,7 @@ constexpr std::array operations{
     OperationSpec{F::GlobalShortcut, "global_shortcut", "register_all", O::ShortcutRegisterAll, shortcuts, "null"},
     OperationSpec{F::GlobalShortcut, "global_shortcut", "unregister", O::ShortcutUnregister, shortcut, "null"},
     OperationSpec{F::GlobalShortcut, "global_shortcut", "unregister_all", O::ShortcutUnregisterAll, none, "null"},
-    OperationSpec{F::GlobalShortcut, "global_shortcut", "is_registered", O::ShortcutIsRegistered, shortcut,
-                  "boolean"},
+    OperationSpec{F::GlobalShortcut, "global_shortcut", "is_registered", O::ShortcutIsRegistered, shortcut, "boolean"},
 
     OperationSpec{F::Event, "event", "listen", O::EventListen, event, "null"},
     OperationSpec{F::Event, "event", "unlisten", O::EventUnlisten, event, "null"},
@@ -111,8 +110,8 @@ constexpr std::array operations{
     OperationSpec{F::App, "app", "show", O::AppShow, none, "null"},
     OperationSpec{F::App, "app", "hide", O::AppHide, none, "null"},
 
-    OperationSpec{F::Notification, "notification", "is_permission_granted", O::NotificationIsPermissionGranted,
-                  none, "boolean"},
+    OperationSpec{F::Notification, "notification", "is_permission_granted", O::NotificationIsPermissionGranted, none,
+                  "boolean"},
     OperationSpec{F::Notification, "notification", "request_permission", O::NotificationRequestPermission, none,
                   "\"granted\" | \"denied\""},
     OperationSpec{F::Notification, "notification", "notify", O::NotificationNotify, none, "null"},

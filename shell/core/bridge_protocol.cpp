@@ -44,9 +44,7 @@ std::size_t nesting_depth(std::string_view text) {
     return deepest;
 }
 
-std::string dump(const json& value) {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 std::string quoted_name(std::string_view name) { return std::string("'").append(name).append("'"); }
 

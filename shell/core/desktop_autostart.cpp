@@ -1,11 +1,10 @@
 // DesktopAutostart: the start-at-login entry as an autostart desktop entry file.
-#include "lorvane/shell/start_at_login.hpp"
-
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "ascii_text.hpp"
+#include "lorvane/shell/start_at_login.hpp"
 #include "utf8.hpp"
 
 namespace lorvane::shell {
@@ -65,7 +64,8 @@ Result<void> refuse_controls(std::string_view what, std::string_view text) {
 
 Result<std::string> desktop_exec_line(std::string_view program, std::span<const std::string> args) {
     // A desktop entry is UTF-8 throughout; the desktop refuses to read one that is not.
-    if (!is_valid_utf8(program)) return make_error("program path is not valid UTF-8, which a desktop entry cannot carry");
+    if (!is_valid_utf8(program))
+        return make_error("program path is not valid UTF-8, which a desktop entry cannot carry");
     if (auto ok = refuse_controls("program path", program); !ok) return ok.error();
     std::string line = exec_argument(program);
     for (const std::string& arg : args) {
@@ -77,8 +77,8 @@ Result<std::string> desktop_exec_line(std::string_view program, std::span<const 
     return string_value(line);
 }
 
-DesktopAutostart::DesktopAutostart(std::filesystem::path autostart_dir, std::string product_name,
-                                   std::string exe_path, std::vector<std::string> args)
+DesktopAutostart::DesktopAutostart(std::filesystem::path autostart_dir, std::string product_name, std::string exe_path,
+                                   std::vector<std::string> args)
     : autostart_dir_(std::move(autostart_dir)),
       product_name_(std::move(product_name)),
       exe_path_(std::move(exe_path)),

@@ -51,13 +51,33 @@ std::string key_name(std::string_view key) {
         if (c >= '0' && c <= '9') return std::string(1, c);
     }
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 27> names{{
-        {"`", "grave"},        {"-", "minus"},         {"=", "equal"},       {"[", "bracketleft"},
-        {"]", "bracketright"}, {"\\", "backslash"},    {";", "semicolon"},   {"'", "apostrophe"},
-        {",", "comma"},        {".", "period"},        {"/", "slash"},       {"Plus", "plus"},
-        {"Space", "space"},    {"Tab", "Tab"},         {"Enter", "Return"},  {"Escape", "Escape"},
-        {"Backspace", "BackSpace"}, {"Delete", "Delete"}, {"Insert", "Insert"}, {"Home", "Home"},
-        {"End", "End"},        {"PageUp", "Page_Up"},  {"PageDown", "Page_Down"}, {"Up", "Up"},
-        {"Down", "Down"},      {"Left", "Left"},       {"Right", "Right"},
+        {"`", "grave"},
+        {"-", "minus"},
+        {"=", "equal"},
+        {"[", "bracketleft"},
+        {"]", "bracketright"},
+        {"\\", "backslash"},
+        {";", "semicolon"},
+        {"'", "apostrophe"},
+        {",", "comma"},
+        {".", "period"},
+        {"/", "slash"},
+        {"Plus", "plus"},
+        {"Space", "space"},
+        {"Tab", "Tab"},
+        {"Enter", "Return"},
+        {"Escape", "Escape"},
+        {"Backspace", "BackSpace"},
+        {"Delete", "Delete"},
+        {"Insert", "Insert"},
+        {"Home", "Home"},
+        {"End", "End"},
+        {"PageUp", "Page_Up"},
+        {"PageDown", "Page_Down"},
+        {"Up", "Up"},
+        {"Down", "Down"},
+        {"Left", "Left"},
+        {"Right", "Right"},
     }};
     for (const auto& [canonical, name] : names) {
         if (key == canonical) return std::string(name);
@@ -84,8 +104,8 @@ Result<std::string> portal_session_path(std::string_view unique_name, std::strin
 }
 
 std::string portal_trigger(const Accelerator& accelerator) {
-    static constexpr std::array<std::pair<Modifiers, std::string_view>, 4> modifiers{{
-        {Modifiers::Ctrl, "CTRL"}, {Modifiers::Shift, "SHIFT"}, {Modifiers::Alt, "ALT"}, {Modifiers::Super, "LOGO"}}};
+    static constexpr std::array<std::pair<Modifiers, std::string_view>, 4> modifiers{
+        {{Modifiers::Ctrl, "CTRL"}, {Modifiers::Shift, "SHIFT"}, {Modifiers::Alt, "ALT"}, {Modifiers::Super, "LOGO"}}};
     std::string text;
     for (const auto& [modifier, name] : modifiers) {
         if (has_modifier(accelerator.modifiers, modifier)) {

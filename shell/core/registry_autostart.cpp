@@ -1,11 +1,10 @@
 // RegistryAutostart and MemoryRegistry: the start-at-login entry as Windows keeps it, written
 // through a store so that the rules can be checked anywhere.
-#include "lorvane/shell/start_at_login.hpp"
-
 #include <algorithm>
 #include <array>
 
 #include "ascii_text.hpp"
+#include "lorvane/shell/start_at_login.hpp"
 
 namespace lorvane::shell {
 namespace {

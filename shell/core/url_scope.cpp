@@ -1,10 +1,10 @@
 #include "lorvane/shell/url_scope.hpp"
 
-#include <cstdint>
-
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
+
+#include <cstdint>
 
 #include "utf8.hpp"
 

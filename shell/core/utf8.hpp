@@ -2,10 +2,10 @@
 
 // UTF-8 well-formedness, for text that must be refused rather than silently repaired.
 
+#include <unicode/utf8.h>
+
 #include <cstdint>
 #include <string_view>
-
-#include <unicode/utf8.h>
 
 namespace lorvane::shell {
 

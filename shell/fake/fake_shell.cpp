@@ -56,8 +56,7 @@ Result<void> FakeTrayItem::set_title(std::string new_title) {
 }
 
 FakeApp::FakeApp(const AppContext& context, const TrayMenu& menu, std::vector<Rect> monitors)
-    : window(std::string(context.window.label), Rect{0, 0, context.window.width, context.window.height},
-             monitors) {
+    : window(std::string(context.window.label), Rect{0, 0, context.window.width, context.window.height}, monitors) {
     window.visible = context.window.visible;
     if (context.window.maximized && !monitors.empty()) {
         // Created maximised over the first monitor, then centred the way the shell does.
@@ -111,7 +110,8 @@ void FakeShell::deliver_tray_event(const TrayEvent& event) {
 
 Result<nlohmann::json> FakeShell::send_command(std::string_view name) {
     std::optional<Result<nlohmann::json>> answer;
-    setup_->command_handler(*app_, name, PendingRequest([&](Result<nlohmann::json> result) { answer = std::move(result); }));
+    setup_->command_handler(*app_, name,
+                            PendingRequest([&](Result<nlohmann::json> result) { answer = std::move(result); }));
     app_->loop.drain();
     if (!answer) return make_error("no answer");
     return *answer;

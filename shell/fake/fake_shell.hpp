@@ -58,7 +58,7 @@ public:
     bool minimized = false;
     bool maximized = false;
     bool always_on_top = false;
-    Rect frame;          // outer == client: no decorations
+    Rect frame;  // outer == client: no decorations
     Size normal_size;
     int activations = 0;
     int focus_requests = 0;
@@ -70,7 +70,8 @@ private:
 
 class FakeTrayItem : public TrayItem {
 public:
-    FakeTrayItem(std::string id, std::string title, FakeLoop& loop) : id_(std::move(id)), title(std::move(title)), loop_(loop) {}
+    FakeTrayItem(std::string id, std::string title, FakeLoop& loop)
+        : id_(std::move(id)), title(std::move(title)), loop_(loop) {}
     std::string_view id() const override { return id_; }
     Result<void> set_title(std::string title) override;
 

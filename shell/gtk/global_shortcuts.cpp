@@ -53,11 +53,9 @@ GlobalShortcuts::GlobalShortcuts(Pressed pressed, WillRaise will_raise)
     Bool supported = False;
     XkbSetDetectableAutoRepeat(x_display(), True, &supported);
     gdk_window_add_filter(nullptr, filter_events, this);
-    keys_changed_handler_ = g_signal_connect(gdk_keymap_get_for_display(gdk_display_get_default()), "keys-changed",
-                                             G_CALLBACK(+[](GdkKeymap*, gpointer data) {
-                                                 static_cast<GlobalShortcuts*>(data)->keyboard_changed();
-                                             }),
-                                             this);
+    keys_changed_handler_ = g_signal_connect(
+        gdk_keymap_get_for_display(gdk_display_get_default()), "keys-changed",
+        G_CALLBACK(+[](GdkKeymap*, gpointer data) { static_cast<GlobalShortcuts*>(data)->keyboard_changed(); }), this);
 }
 
 GlobalShortcuts::~GlobalShortcuts() {

@@ -7,7 +7,6 @@
 // call sites say which one they mean.
 
 #include <glib-object.h>
-
 #include <memory>
 #include <utility>
 
@@ -18,8 +17,12 @@ class GObjectPtr {
 public:
     GObjectPtr() = default;
     static GObjectPtr adopt(T* object) { return GObjectPtr(object); }
-    static GObjectPtr add_ref(T* object) { return GObjectPtr(object ? static_cast<T*>(g_object_ref(object)) : nullptr); }
-    static GObjectPtr sink(T* object) { return GObjectPtr(object ? static_cast<T*>(g_object_ref_sink(object)) : nullptr); }
+    static GObjectPtr add_ref(T* object) {
+        return GObjectPtr(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
+    }
+    static GObjectPtr sink(T* object) {
+        return GObjectPtr(object ? static_cast<T*>(g_object_ref_sink(object)) : nullptr);
+    }
 
     GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     GObjectPtr& operator=(GObjectPtr&& other) noexcept {

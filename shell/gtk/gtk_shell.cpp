@@ -1,7 +1,6 @@
 // The GTK 3 + WebKitGTK backend of the window shell.
 
 #include <gio/gio.h>
-#include <glib-unix.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -9,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <glib-unix.h>
 #include <memory>
 
 #include "gobject_ptr.hpp"
@@ -19,8 +19,8 @@
 #include "page_bridge.hpp"
 #include "page_recovery.hpp"
 #include "page_scheme.hpp"
-#include "process_folder.hpp"
 #include "process_environment.hpp"
+#include "process_folder.hpp"
 #include "request_filter.hpp"
 #include "session_bus.hpp"
 #include "tray_indicator.hpp"
@@ -110,7 +110,8 @@ protected:
         if (setup.tray) {
             auto tray = TrayIndicator::create(identifier, *setup.tray, context.icon, app->loop,
                                               [&setup, app = app.get()](const TrayEvent& event) {
-                                                  for (const TrayHandler& handler : setup.tray_handlers) handler(*app, event);
+                                                  for (const TrayHandler& handler : setup.tray_handlers)
+                                                      handler(*app, event);
                                               });
             if (!tray) return tray.error();
             app->tray = std::move(tray).value();
@@ -121,16 +122,16 @@ protected:
             auto exe = executable_path();
             if (!exe) return exe.error();
             app->start_at_login = std::make_unique<DesktopAutostart>(
-                std::filesystem::path(g_get_user_config_dir()) / "autostart", std::string(context.identity.product_name),
-                *exe, setup.start_at_login->args);
+                std::filesystem::path(g_get_user_config_dir()) / "autostart",
+                std::string(context.identity.product_name), *exe, setup.start_at_login->args);
         }
 
         // 5. The window and its web view, with a profile of our own, its web process in a
         // sandbox and its requests walled to our page and the origins it needs.
         auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
             "base-data-directory", profile.data.c_str(), "base-cache-directory", profile.cache.c_str(), nullptr));
-        app->web_context = GObjectPtr<WebKitWebContext>::adopt(
-            webkit_web_context_new_with_website_data_manager(data_manager.get()));
+        app->web_context =
+            GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
         if (!app->web_context) return make_error("cannot create the web view's context");
         webkit_web_context_set_sandbox_enabled(app->web_context.get(), TRUE);
         webkit_web_context_set_cache_model(app->web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -146,8 +147,8 @@ protected:
         app->bridge->attach(*app->window);
         const std::string home = std::string(page_origin) + "/" + std::string(context.window.page);
         app->recovery = std::make_unique<PageRecovery>(app->window->web_view(), home);
-        install_request_filter(app->bridge->content_manager(), context.remote_origins,
-                               request_filter_folders(profile), [window = app->window.get(), home] { window->load(home); });
+        install_request_filter(app->bridge->content_manager(), context.remote_origins, request_filter_folders(profile),
+                               [window = app->window.get(), home] { window->load(home); });
 
         // 6. The loop, for the rest of the process's life. Closing the window ends it, and
         // the process with it.

@@ -20,18 +20,20 @@ struct Place {
     KeySym us_symbol;
 };
 constexpr Place places[] = {
-    {"`", "TLDE", XK_grave},        {"-", "AE11", XK_minus},      {"=", "AE12", XK_equal},
-    {"[", "AD11", XK_bracketleft},  {"]", "AD12", XK_bracketright}, {"\\", "BKSL", XK_backslash},
-    {";", "AC10", XK_semicolon},    {"'", "AC11", XK_apostrophe}, {",", "AB08", XK_comma},
-    {".", "AB09", XK_period},       {"/", "AB10", XK_slash},
+    {"`", "TLDE", XK_grave},       {"-", "AE11", XK_minus},        {"=", "AE12", XK_equal},
+    {"[", "AD11", XK_bracketleft}, {"]", "AD12", XK_bracketright}, {"\\", "BKSL", XK_backslash},
+    {";", "AC10", XK_semicolon},   {"'", "AC11", XK_apostrophe},   {",", "AB08", XK_comma},
+    {".", "AB09", XK_period},      {"/", "AB10", XK_slash},
 };
 
 KeySym symbol_for(const std::string& key) {
     static constexpr std::pair<std::string_view, KeySym> named[] = {
-        {"Plus", XK_plus},       {"Space", XK_space},     {"Tab", XK_Tab},           {"Enter", XK_Return},
-        {"Escape", XK_Escape},   {"Backspace", XK_BackSpace}, {"Delete", XK_Delete}, {"Insert", XK_Insert},
-        {"Home", XK_Home},       {"End", XK_End},         {"PageUp", XK_Prior},      {"PageDown", XK_Next},
-        {"Up", XK_Up},           {"Down", XK_Down},       {"Left", XK_Left},         {"Right", XK_Right},
+        {"Plus", XK_plus},     {"Space", XK_space},   {"Tab", XK_Tab},
+        {"Enter", XK_Return},  {"Escape", XK_Escape}, {"Backspace", XK_BackSpace},
+        {"Delete", XK_Delete}, {"Insert", XK_Insert}, {"Home", XK_Home},
+        {"End", XK_End},       {"PageUp", XK_Prior},  {"PageDown", XK_Next},
+        {"Up", XK_Up},         {"Down", XK_Down},     {"Left", XK_Left},
+        {"Right", XK_Right},
     };
     for (const auto& [name, sym] : named) {
         if (key == name) return sym;

@@ -63,14 +63,17 @@ void KeyboardHold::begin(std::uint32_t time) {
     if (!grabbed_ && !grab_keyboard(time)) return;
     hot_key_down_ = true;
     state_ = State::Holding;
-    deadline_ = g_timeout_add(hold_limit_ms, [](gpointer data) -> gboolean {
-        auto* self = static_cast<KeyboardHold*>(data);
-        self->deadline_ = 0;
-        self->end(Disposition::Deliver);
-        // The window may never have come up; a hot key held down all this while still
-        // keeps the keyboard until its release, so that the release is ours.
-        return G_SOURCE_REMOVE;
-    }, this);
+    deadline_ = g_timeout_add(
+        hold_limit_ms,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<KeyboardHold*>(data);
+            self->deadline_ = 0;
+            self->end(Disposition::Deliver);
+            // The window may never have come up; a hot key held down all this while still
+            // keeps the keyboard until its release, so that the release is ours.
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 bool KeyboardHold::take(const XEvent& event) {
@@ -111,8 +114,8 @@ void KeyboardHold::observe(const XEvent& event) {
 
 bool KeyboardHold::grab_keyboard(std::uint32_t time) {
     Display* display = x_display();
-    grabbed_ = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, time) ==
-               GrabSuccess;
+    grabbed_ =
+        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, time) == GrabSuccess;
     return grabbed_;
 }
 
@@ -174,8 +177,8 @@ void KeyboardHold::deliver(const Key& key) const {
     event->key.group = static_cast<guint8>(gdk_x11_keymap_get_group_for_state(keymap, key.state));
     event->key.is_modifier = gdk_x11_keymap_key_is_modifier(keymap, key.keycode) ? 1 : 0;
     guint keyval = GDK_KEY_VoidSymbol;
-    gdk_keymap_translate_keyboard_state(keymap, key.keycode, static_cast<GdkModifierType>(key.state),
-                                        event->key.group, &keyval, nullptr, nullptr, nullptr);
+    gdk_keymap_translate_keyboard_state(keymap, key.keycode, static_cast<GdkModifierType>(key.state), event->key.group,
+                                        &keyval, nullptr, nullptr, nullptr);
     event->key.keyval = keyval;
     auto state = static_cast<GdkModifierType>(key.state);
     gdk_keymap_add_virtual_modifiers(keymap, &state);

@@ -47,7 +47,6 @@ public:
     // Stops holding: the kept keys go to the window (Deliver, if it is on screen) or nowhere.
     void end(Disposition disposition);
 
-
 private:
     enum class State {
         Idle,

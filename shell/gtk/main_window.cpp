@@ -85,9 +85,9 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     gtk_window_set_keep_above(GTK_WINDOW(window), settings.always_on_top);
     gtk_window_set_default_size(GTK_WINDOW(window), settings.width, settings.height);
     if (context.icon.width > 0 && !context.icon.rgba.empty()) {
-        auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
-            context.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, context.icon.width, context.icon.height,
-            context.icon.width * 4, nullptr, nullptr));
+        auto icon = GObjectPtr<GdkPixbuf>::adopt(
+            gdk_pixbuf_new_from_data(context.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, context.icon.width,
+                                     context.icon.height, context.icon.width * 4, nullptr, nullptr));
         gtk_window_set_icon(GTK_WINDOW(window), icon.get());
     }
     if (settings.transparent) {
@@ -125,22 +125,23 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
         webkit_web_view_set_background_color(self->web_view_, &clear);
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
-    g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                         return nullptr;
-                     }),
-                     nullptr);
+    g_signal_connect(
+        view, "create",
+        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }), nullptr);
     // Dialogs never show; the bridge script already turns alert and confirm into refused requests.
     g_signal_connect(view, "script-dialog",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog*, gpointer) -> gboolean { return TRUE; }), nullptr);
+                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
     g_signal_connect(view, "context-menu",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
-                                    -> gboolean { return TRUE; }),
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                    gpointer) -> gboolean { return TRUE; }),
                      nullptr);
     gtk_widget_set_size_request(view, settings.width, settings.height);
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show(view);
 
-    g_signal_connect(window, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    g_signal_connect(window, "window-state-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) {
                          static_cast<MainWindow*>(data)->on_state_changed(event->changed_mask, event->new_window_state);
                          return FALSE;
                      }),
@@ -313,7 +314,8 @@ Result<nlohmann::json> MainWindow::query(Operation op) const {
     if (op == Operation::WindowIsMaximizable) return nlohmann::json(settings_.maximizable);
     if (op == Operation::WindowIsMinimizable) return nlohmann::json(settings_.minimizable);
     if (op == Operation::WindowIsClosable) return nlohmann::json(static_cast<bool>(gtk_window_get_deletable(window)));
-    if (op == Operation::WindowIsVisible) return nlohmann::json(static_cast<bool>(gtk_widget_get_visible(window_.get())));
+    if (op == Operation::WindowIsVisible)
+        return nlohmann::json(static_cast<bool>(gtk_widget_get_visible(window_.get())));
     if (op == Operation::WindowTitle) {
         const char* title = gtk_window_get_title(window);
         return nlohmann::json(title != nullptr ? title : "");

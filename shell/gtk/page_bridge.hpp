@@ -25,7 +25,8 @@ class MainWindow;
 
 class PageBridge : public PageServices {
 public:
-    PageBridge(const AppContext& context, App& app, const CommandHandler& command_handler, StartAtLogin* start_at_login);
+    PageBridge(const AppContext& context, App& app, const CommandHandler& command_handler,
+               StartAtLogin* start_at_login);
     ~PageBridge() override;
     PageBridge(const PageBridge&) = delete;
     PageBridge& operator=(const PageBridge&) = delete;

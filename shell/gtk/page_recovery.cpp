@@ -9,12 +9,12 @@ namespace {
 
 const char* describe(int reason) {
     switch (reason) {
-        case WEBKIT_WEB_PROCESS_CRASHED:
-            return "crashed";
-        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-            return "ran out of its memory limit";
-        default:
-            return "was ended";
+    case WEBKIT_WEB_PROCESS_CRASHED:
+        return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+        return "ran out of its memory limit";
+    default:
+        return "was ended";
     }
 }
 

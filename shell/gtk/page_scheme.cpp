@@ -25,9 +25,9 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
     }
     // The response owns the decompressed bytes and frees them when the web view is done.
     auto* bytes_vector = new std::vector<std::uint8_t>(std::move(served->bytes));
-    GBytesPtr bytes(g_bytes_new_with_free_func(bytes_vector->data(), bytes_vector->size(),
-                                                [](gpointer owner) { delete static_cast<std::vector<std::uint8_t>*>(owner); },
-                                                bytes_vector));
+    GBytesPtr bytes(g_bytes_new_with_free_func(
+        bytes_vector->data(), bytes_vector->size(),
+        [](gpointer owner) { delete static_cast<std::vector<std::uint8_t>*>(owner); }, bytes_vector));
     auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
@@ -45,8 +45,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_page_scheme(WebKitWebContext* context, const AssetTable& assets) {
     const std::string scheme(page_scheme);
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_request,
-                                           const_cast<AssetTable*>(&assets), nullptr);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer_request, const_cast<AssetTable*>(&assets),
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -46,11 +46,11 @@ struct PortalShortcuts::State : std::enable_shared_from_this<PortalShortcuts::St
     std::string token_prefix;
     unsigned next_token = 0;
 
-    std::string session;                      // the session whose presses we report; "" for none
+    std::string session;                       // the session whose presses we report; "" for none
     std::map<std::string, Accelerator> bound;  // by canonical text, which is also the shortcut id
-    std::set<std::string> held;               // activated and not yet deactivated
-    std::vector<Waiting> waiting;             // adds not yet sent to the portal
-    std::vector<Waiting> round;               // adds the portal is working on
+    std::set<std::string> held;                // activated and not yet deactivated
+    std::vector<Waiting> waiting;              // adds not yet sent to the portal
+    std::vector<Waiting> round;                // adds the portal is working on
     std::map<unsigned, Request> requests;
     unsigned next_request = 0;
     guint activated = 0;
@@ -132,7 +132,8 @@ guint PortalShortcuts::State::subscribe_response(const std::string& path, unsign
         if (auto state = ticket->state.lock()) state->on_response(ticket->request, parameters);
     };
     return g_dbus_connection_signal_subscribe(connection.get(), portal_name, request_interface, "Response",
-                                              path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal, new Ticket{weak_from_this(), id}, free_ticket);
+                                              path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal,
+                                              new Ticket{weak_from_this(), id}, free_ticket);
 }
 
 void PortalShortcuts::State::call_request(const char* method, GVariantBuilder* options,
@@ -192,8 +193,8 @@ void PortalShortcuts::State::on_request_reply(unsigned id, Result<std::string> h
 void PortalShortcuts::State::on_response(unsigned id, GVariant* parameters) {
     if (!requests.contains(id)) return;
     if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) {
-        end_request(id, make_error("the desktop portal answered with " +
-                                   std::string(g_variant_get_type_string(parameters))));
+        end_request(
+            id, make_error("the desktop portal answered with " + std::string(g_variant_get_type_string(parameters))));
         return;
     }
     guint32 code = 0;
@@ -242,8 +243,7 @@ void PortalShortcuts::State::start_round() {
     };
     g_dbus_connection_call(connection.get(), portal_name, std::string(portal_object_path).c_str(), properties_interface,
                            "Get", g_variant_new("(ss)", shortcuts_interface, "version"), G_VARIANT_TYPE("(v)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable.get(), on_version,
-                           new Ticket{weak_from_this(), 0});
+                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable.get(), on_version, new Ticket{weak_from_this(), 0});
 }
 
 void PortalShortcuts::State::create_session() {
@@ -375,7 +375,8 @@ PortalShortcuts::PortalShortcuts(GObjectPtr<GDBusConnection> connection, Pressed
         }
     };
     const std::string path(portal_object_path);
-    for (auto [name, id] : {std::pair{"Activated", &state_->activated}, std::pair{"Deactivated", &state_->deactivated}}) {
+    for (auto [name, id] :
+         {std::pair{"Activated", &state_->activated}, std::pair{"Deactivated", &state_->deactivated}}) {
         *id = g_dbus_connection_signal_subscribe(state_->connection.get(), portal_name, shortcuts_interface, name,
                                                  path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal,
                                                  new Ticket{state_, 0}, free_ticket);

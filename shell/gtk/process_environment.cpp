@@ -2,11 +2,11 @@
 
 #include <glib.h>
 #include <glib/gstdio.h>
+
+#include <cstdint>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-#include <cstdint>
 
 #include "gobject_ptr.hpp"
 
@@ -22,7 +22,7 @@ constexpr std::uint64_t shader_cache_room = 64ull * 1024 * 1024;
 
 bool has_room_for_shader_cache(const std::string& folder) {
     if (access(folder.c_str(), W_OK) != 0) return false;
-    struct statvfs disk{};
+    struct statvfs disk {};
     if (statvfs(folder.c_str(), &disk) != 0) return false;
     return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize >= shader_cache_room;
 }
@@ -74,9 +74,10 @@ void settle_environment(const ProfileFolders& profile) {
     if (has_room_for_shader_cache(profile.cache)) {
         g_setenv("MESA_SHADER_CACHE_DIR", profile.cache.c_str(), FALSE);
     } else if (g_getenv("MESA_SHADER_CACHE_DIR") == nullptr) {
-        g_printerr("warning: %s cannot take the graphics shader cache (not writable or nearly full); "
-                   "painting goes on without it\n",
-                   profile.cache.c_str());
+        g_printerr(
+            "warning: %s cannot take the graphics shader cache (not writable or nearly full); "
+            "painting goes on without it\n",
+            profile.cache.c_str());
         g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
     }
     // Without a GPU the web view's graphics run on a software renderer, which spends seconds

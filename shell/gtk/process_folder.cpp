@@ -2,6 +2,7 @@
 
 #include <glib.h>
 #include <glib/gstdio.h>
+
 #include <unistd.h>
 
 #include "gobject_ptr.hpp"

@@ -34,8 +34,8 @@ void saved(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<WebKitUserContentFilter, FilterUnref> filter(
         webkit_user_content_filter_store_save_finish(store, result, error.out()));
     if (!filter) {
-        attempt->failures += std::string("\n  ") + webkit_user_content_filter_store_get_path(store) + ": " +
-                             error.message();
+        attempt->failures +=
+            std::string("\n  ") + webkit_user_content_filter_store_get_path(store) + ": " + error.message();
         try_next(std::move(attempt));
         return;
     }

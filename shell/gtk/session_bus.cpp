@@ -15,10 +15,10 @@ void SessionBus::keep_process_on_close() {
         return;
     }
     g_dbus_connection_set_exit_on_close(connection_.get(), FALSE);
-    g_signal_connect(connection_.get(), "closed",
-                     G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer) {
-                         g_printerr("the session bus went away: the tray icon is gone; the bar and its hot key "
-                                    "keep working\n");
+    g_signal_connect(connection_.get(), "closed", G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer) {
+                         g_printerr(
+                             "the session bus went away: the tray icon is gone; the bar and its hot key "
+                             "keep working\n");
                      }),
                      this);
 }

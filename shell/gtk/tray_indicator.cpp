@@ -1,8 +1,9 @@
 #include "tray_indicator.hpp"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "gobject_ptr.hpp"
@@ -26,9 +27,8 @@ Result<std::string> write_icon(const RgbaImage& icon, const std::string& dir, co
         return make_error("tray icon image is malformed");
     }
     if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return make_error("cannot create " + dir);
-    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                                        icon.width, icon.height, icon.width * 4,
-                                                                        nullptr, nullptr));
+    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+        icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4, nullptr, nullptr));
     const std::string path = dir + "/" + name + ".png";
     ErrorSlot error;
     if (!gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", error.out(), nullptr)) {
@@ -84,7 +84,8 @@ Result<std::unique_ptr<TrayIndicator>> TrayIndicator::create(std::string_view ap
         failures += "\n  " + icon_path.error().message;
     }
     if (tray->icon_file_.empty()) return make_error("no folder takes the tray icon:" + failures);
-    if (!failures.empty()) g_printerr("the tray icon went to %s; before that:%s\n", tray->icon_dir_.c_str(), failures.c_str());
+    if (!failures.empty())
+        g_printerr("the tray icon went to %s; before that:%s\n", tray->icon_dir_.c_str(), failures.c_str());
 
     tray->menu_ = GObjectPtr<GtkWidget>::sink(gtk_menu_new());
     for (const MenuItem& item : menu.items) {
@@ -96,14 +97,12 @@ Result<std::unique_ptr<TrayIndicator>> TrayIndicator::create(std::string_view ap
         // The pair lives as long as the widget's handler.
         using Entry = std::pair<TrayIndicator*, GtkTrayItem*>;
         auto* entry = new Entry(tray.get(), owned.get());
-        g_signal_connect_data(widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
-                                  auto* entry = static_cast<Entry*>(data);
-                                  entry->first->sink_(
-                                      TrayEvent{TrayEventKind::MenuItem, std::string(entry->second->id())});
-                              }),
-                              entry,
-                              [](gpointer data, GClosure*) { delete static_cast<Entry*>(data); },
-                              GConnectFlags{});
+        g_signal_connect_data(
+            widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+                auto* entry = static_cast<Entry*>(data);
+                entry->first->sink_(TrayEvent{TrayEventKind::MenuItem, std::string(entry->second->id())});
+            }),
+            entry, [](gpointer data, GClosure*) { delete static_cast<Entry*>(data); }, GConnectFlags{});
         gtk_menu_shell_append(GTK_MENU_SHELL(tray->menu_.get()), widget);
         gtk_widget_show(widget);
         tray->items_.push_back(std::move(owned));

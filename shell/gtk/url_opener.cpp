@@ -9,8 +9,8 @@ namespace lorvane::shell::gtk {
 
 void open_with_default_handler(const std::string& address, std::function<void(Result<void>)> done) {
     using Done = std::function<void(Result<void>)>;
-    auto launch_context = GObjectPtr<GdkAppLaunchContext>::adopt(
-        gdk_display_get_app_launch_context(gdk_display_get_default()));
+    auto launch_context =
+        GObjectPtr<GdkAppLaunchContext>::adopt(gdk_display_get_app_launch_context(gdk_display_get_default()));
     g_app_info_launch_default_for_uri_async(
         address.c_str(), G_APP_LAUNCH_CONTEXT(launch_context.get()), nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {

@@ -53,8 +53,8 @@ Result<IconHandle> make_icon(const RgbaImage& image) {
     header.bV5AlphaMask = 0xFF000000;
 
     void* bits = nullptr;
-    BitmapHandle colour(CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                         &bits, nullptr, 0));
+    BitmapHandle colour(
+        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
     if (colour.get() == nullptr || bits == nullptr) return make_error("cannot create the icon's colour bitmap");
     auto* out = static_cast<std::uint8_t*>(bits);
     for (std::size_t i = 0; i < image.rgba.size(); i += 4) {

@@ -14,10 +14,21 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 15> named_keys{{
-    {"Space", VK_SPACE},   {"Tab", VK_TAB},        {"Enter", VK_RETURN},   {"Escape", VK_ESCAPE},
-    {"Backspace", VK_BACK}, {"Delete", VK_DELETE},  {"Insert", VK_INSERT},  {"Home", VK_HOME},
-    {"End", VK_END},       {"PageUp", VK_PRIOR},   {"PageDown", VK_NEXT},  {"Up", VK_UP},
-    {"Down", VK_DOWN},     {"Left", VK_LEFT},      {"Right", VK_RIGHT},
+    {"Space", VK_SPACE},
+    {"Tab", VK_TAB},
+    {"Enter", VK_RETURN},
+    {"Escape", VK_ESCAPE},
+    {"Backspace", VK_BACK},
+    {"Delete", VK_DELETE},
+    {"Insert", VK_INSERT},
+    {"Home", VK_HOME},
+    {"End", VK_END},
+    {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT},
+    {"Up", VK_UP},
+    {"Down", VK_DOWN},
+    {"Left", VK_LEFT},
+    {"Right", VK_RIGHT},
 }};
 
 // Set 1 scan codes of the punctuation keys where a US keyboard has them.
@@ -27,8 +38,17 @@ struct PositionedKey {
 };
 
 constexpr std::array<PositionedKey, 11> positioned_keys{{
-    {"`", 0x29}, {"-", 0x0C}, {"=", 0x0D}, {"[", 0x1A}, {"]", 0x1B}, {"\\", 0x2B},
-    {";", 0x27}, {"'", 0x28}, {",", 0x33}, {".", 0x34}, {"/", 0x35},
+    {"`", 0x29},
+    {"-", 0x0C},
+    {"=", 0x0D},
+    {"[", 0x1A},
+    {"]", 0x1B},
+    {"\\", 0x2B},
+    {";", 0x27},
+    {"'", 0x28},
+    {",", 0x33},
+    {".", 0x34},
+    {"/", 0x35},
 }};
 
 Result<UINT> virtual_key(std::string_view key, HKL layout) {
@@ -68,8 +88,7 @@ Result<HotKeyCode> hot_key_code(const Accelerator& accelerator, HKL layout) {
     return HotKeyCode{modifiers, *key};
 }
 
-Result<HotKeyRegistration> HotKeyRegistration::create(HWND window, int id, const Accelerator& accelerator,
-                                                      HKL layout) {
+Result<HotKeyRegistration> HotKeyRegistration::create(HWND window, int id, const Accelerator& accelerator, HKL layout) {
     auto code = hot_key_code(accelerator, layout);
     if (!code) return code.error();
     if (!RegisterHotKey(window, id, code->modifiers, code->virtual_key)) {
@@ -86,7 +105,10 @@ Result<HotKeyRegistration> HotKeyRegistration::create(HWND window, int id, const
 }
 
 HotKeyRegistration::HotKeyRegistration(HotKeyRegistration&& other) noexcept
-    : window_(other.window_), id_(other.id_), code_(other.code_), registered_(std::exchange(other.registered_, false)) {}
+    : window_(other.window_),
+      id_(other.id_),
+      code_(other.code_),
+      registered_(std::exchange(other.registered_, false)) {}
 
 HotKeyRegistration& HotKeyRegistration::operator=(HotKeyRegistration&& other) noexcept {
     if (this != &other) {

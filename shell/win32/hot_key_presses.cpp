@@ -8,9 +8,7 @@ bool HotKeyPresses::key_is_down_now(UINT virtual_key) {
     return (GetAsyncKeyState(static_cast<int>(virtual_key)) & 0x8000) != 0;
 }
 
-bool HotKeyPresses::on_hot_key(int id, UINT virtual_key) {
-    return held_.emplace(id, virtual_key).second;
-}
+bool HotKeyPresses::on_hot_key(int id, UINT virtual_key) { return held_.emplace(id, virtual_key).second; }
 
 void HotKeyPresses::on_timer() {
     for (auto it = held_.begin(); it != held_.end();) {

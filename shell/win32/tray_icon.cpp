@@ -116,9 +116,8 @@ bool TrayIcon::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
 void TrayIcon::open_menu(int x, int y) {
     // The menu closes when the user clicks elsewhere only if its owner is in the foreground.
     SetForegroundWindow(owner_);
-    const UINT chosen = static_cast<UINT>(
-        TrackPopupMenu(menu_, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN | TPM_LEFTALIGN, x, y, 0, owner_,
-                       nullptr));
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+        menu_, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN | TPM_LEFTALIGN, x, y, 0, owner_, nullptr));
     PostMessageW(owner_, WM_NULL, 0, 0);
     for (const auto& item : items_) {
         if (item->command() == chosen) {

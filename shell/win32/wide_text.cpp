@@ -1,8 +1,8 @@
 #include "wide_text.hpp"
 
-#include <climits>
-
 #include <windows.h>
+
+#include <climits>
 
 namespace lorvane::shell::win32 {
 

@@ -1,8 +1,8 @@
 #include "win32_registry.hpp"
 
-#include <cstring>
-
 #include <windows.h>
+
+#include <cstring>
 
 #include "wide_text.hpp"
 
@@ -70,8 +70,8 @@ Result<std::optional<std::vector<BYTE>>> read_value(std::string_view key, std::s
         if (status == ERROR_FILE_NOT_FOUND) return std::optional<std::vector<BYTE>>();
         if (status != ERROR_SUCCESS) return failure("reading", key, name, status);
         if (stored_type != type) {
-            return make_error("registry value " + std::string(key) + "\\" + std::string(name) +
-                              " has type " + std::to_string(stored_type) + ", expected " + std::to_string(type));
+            return make_error("registry value " + std::string(key) + "\\" + std::string(name) + " has type " +
+                              std::to_string(stored_type) + ", expected " + std::to_string(type));
         }
         std::vector<BYTE> data(size);
         status = RegQueryValueExW(opened.get(), where->name.c_str(), nullptr, &stored_type, data.data(), &size);

@@ -20,9 +20,9 @@ TEST(HostConfig_Version, AcceptsOnlyThreeNumbers) {
         const char* text;
         bool ok;
     };
-    for (const Case& c : {Case{"0.0.0", true}, Case{"1.22.333", true}, Case{"0.0", false}, Case{"0.0.0.0", false},
-                          Case{"a.b.c", false}, Case{"01.0.0", false}, Case{"", false}, Case{"1.2.3-beta", false},
-                          Case{"-1.0.0", false}}) {
+    for (const Case& c :
+         {Case{"0.0.0", true}, Case{"1.22.333", true}, Case{"0.0", false}, Case{"0.0.0.0", false}, Case{"a.b.c", false},
+          Case{"01.0.0", false}, Case{"", false}, Case{"1.2.3-beta", false}, Case{"-1.0.0", false}}) {
         EXPECT_EQ(parse_version(c.text).ok(), c.ok) << c.text;
     }
 }
@@ -32,10 +32,10 @@ TEST(HostConfig_DevelopmentAddress, NeedsSchemeHostAndPort) {
         const char* text;
         bool ok;
     };
-    for (const Case& c : {Case{"http://localhost:1420/", true}, Case{"http://localhost:1420", true},
-                          Case{"localhost:1420", false}, Case{"http://localhost/", false},
-                          Case{"http://localhost:0/", false}, Case{"http://localhost:70000/", false},
-                          Case{"ftp://localhost:1420/", false}}) {
+    for (const Case& c :
+         {Case{"http://localhost:1420/", true}, Case{"http://localhost:1420", true}, Case{"localhost:1420", false},
+          Case{"http://localhost/", false}, Case{"http://localhost:0/", false}, Case{"http://localhost:70000/", false},
+          Case{"ftp://localhost:1420/", false}}) {
         EXPECT_EQ(parse_development_address(c.text).ok(), c.ok) << c.text;
     }
 }

@@ -1,12 +1,12 @@
 #include "page_assets.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "lorvane/shell/asset_server.hpp"
 
@@ -24,7 +24,8 @@ TEST(PageAssets_Table, HoldsEveryBuiltFileAndEachRoundTrips) {
     const fs::path dist = LORVANE_PAGE_DIR;
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dist)) {
-        if (entry.is_regular_file()) files.insert(std::string("/").append(fs::relative(entry.path(), dist).generic_string()));
+        if (entry.is_regular_file())
+            files.insert(std::string("/").append(fs::relative(entry.path(), dist).generic_string()));
     }
     std::set<std::string> keys;
     for (const shell::PageAsset& asset : asset_table.entries) keys.insert(std::string(asset.key));

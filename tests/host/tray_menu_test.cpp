@@ -92,9 +92,10 @@ TEST_F(TrayFixture, TrayToggle_CaptionChangeWaitsForTheHandlerToReturn) {
 }
 
 TEST_F(TrayFixture, TrayEvents_ClicksAndUnknownItemsDoNothing) {
-    for (const TrayEvent& event : {TrayEvent{TrayEventKind::LeftClick, ""}, TrayEvent{TrayEventKind::RightClick, ""},
-                                   TrayEvent{TrayEventKind::DoubleClick, ""}, TrayEvent{TrayEventKind::MenuItem, "other"},
-                                   TrayEvent{TrayEventKind::LeftClick, "toggle"}}) {
+    for (const TrayEvent& event :
+         {TrayEvent{TrayEventKind::LeftClick, ""}, TrayEvent{TrayEventKind::RightClick, ""},
+          TrayEvent{TrayEventKind::DoubleClick, ""}, TrayEvent{TrayEventKind::MenuItem, "other"},
+          TrayEvent{TrayEventKind::LeftClick, "toggle"}}) {
         shell_.deliver_tray_event(event);
         EXPECT_FALSE(window().visible);
         EXPECT_EQ(caption(), "Hide");

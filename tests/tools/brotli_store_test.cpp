@@ -1,13 +1,13 @@
 #include "brotli_store.hpp"
 
-#include <gtest/gtest.h>
-
-#include "lorvane/shell/asset_server.hpp"
-
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lorvane/shell/asset_server.hpp"
 
 namespace {
 
@@ -25,9 +25,7 @@ std::vector<std::uint8_t> random_bytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-std::vector<std::uint8_t> text_bytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
+std::vector<std::uint8_t> text_bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::string repeated_text() {
     std::string text;
@@ -92,13 +90,13 @@ TEST(BrotliStore_StoreUncompressed, SplitsOnlyWhereTheFormatRequires) {
         std::size_t overhead;
     };
     const Case cases[] = {
-        {0, 1},                                // window and empty last block in one byte
+        {0, 1},  // window and empty last block in one byte
         {1, 4},
-        {std::size_t{1} << 16, 4},             // largest 4-nibble length
-        {(std::size_t{1} << 16) + 1, 5},       // 5 nibbles: 28 header bits
+        {std::size_t{1} << 16, 4},        // largest 4-nibble length
+        {(std::size_t{1} << 16) + 1, 5},  // 5 nibbles: 28 header bits
         {std::size_t{1} << 20, 5},
-        {(std::size_t{1} << 20) + 1, 5},       // 6 nibbles: 32 header bits
-        {(std::size_t{1} << 24) + 1, 4 + 3 + 1}, // a full block, then a 1-byte block
+        {(std::size_t{1} << 20) + 1, 5},          // 6 nibbles: 32 header bits
+        {(std::size_t{1} << 24) + 1, 4 + 3 + 1},  // a full block, then a 1-byte block
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

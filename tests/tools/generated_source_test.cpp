@@ -1,11 +1,11 @@
 #include "generated_source.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,19 +1,17 @@
 // The sources that embed_assets and decode_icon generated at build time (from the fixture
 // page and the committed app glyph) are compiled into this test: check what they hold.
 
-#include "brotli_store.hpp"
-#include "generated_source.hpp"
-#include "png_rgba.hpp"
-
-#include "lorvane/shell/asset_table.hpp"
-#include "lorvane/shell/image.hpp"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "brotli_store.hpp"
+#include "generated_source.hpp"
 #include "lorvane/shell/asset_server.hpp"
-
-#include <string>
-#include <vector>
+#include "lorvane/shell/asset_table.hpp"
+#include "lorvane/shell/image.hpp"
+#include "png_rgba.hpp"
 
 namespace lorvane::host {
 extern const shell::AssetTable asset_table;

@@ -1,14 +1,14 @@
 // Checks the committed icon images: the sizes and containers the packaging expects, and
 // the properties of the glyph as drawn (transparent corners, dark square, light bar).
 
-#include "generated_source.hpp"
-#include "png_rgba.hpp"
-
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "generated_source.hpp"
+#include "png_rgba.hpp"
 
 namespace {
 
@@ -106,11 +106,11 @@ TEST(IconFiles_Ico, DirectoryListsFourImagesInOrder) {
 
         if (expected[i].bytes != 0) {
             EXPECT_EQ(bytes, expected[i].bytes);
-            EXPECT_EQ(le32(ico, offset), 40u);                   // BITMAPINFOHEADER
+            EXPECT_EQ(le32(ico, offset), 40u);  // BITMAPINFOHEADER
             EXPECT_EQ(le32(ico, offset + 4), size);
-            EXPECT_EQ(le32(ico, offset + 8), 2 * size);          // colour and mask
+            EXPECT_EQ(le32(ico, offset + 8), 2 * size);  // colour and mask
             EXPECT_EQ(le16(ico, offset + 14), 32u);
-            EXPECT_EQ(le32(ico, offset + 16), 0u);               // BI_RGB
+            EXPECT_EQ(le32(ico, offset + 16), 0u);  // BI_RGB
             // Bottom-up rows: the first pixel stored is the bottom-left corner, which is
             // transparent, and the AND mask marks it so.
             EXPECT_EQ(static_cast<std::uint8_t>(ico[offset + 40 + 3]), 0);

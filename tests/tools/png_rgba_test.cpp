@@ -1,6 +1,5 @@
 #include "png_rgba.hpp"
 
-#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
@@ -9,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -56,7 +57,10 @@ TEST_F(PngRgbaTest, PngRgba_EveryColourTypeBecomesEightBitRgba) {
         {"gray_alpha", PNG_FORMAT_GA, {50, 255, 200, 128}, {}, {50, 50, 50, 255, 200, 200, 200, 128}},
         {"rgb", PNG_FORMAT_RGB, {1, 2, 3, 250, 251, 252}, {}, {1, 2, 3, 255, 250, 251, 252, 255}},
         {"rgba", PNG_FORMAT_RGBA, {11, 18, 21, 255, 9, 8, 7, 0}, {}, {11, 18, 21, 255, 9, 8, 7, 0}},
-        {"palette", PNG_FORMAT_RGBA_COLORMAP, {1, 0}, {10, 20, 30, 255, 40, 50, 60, 255},
+        {"palette",
+         PNG_FORMAT_RGBA_COLORMAP,
+         {1, 0},
+         {10, 20, 30, 255, 40, 50, 60, 255},
          {40, 50, 60, 255, 10, 20, 30, 255}},
     };
     for (const Case& c : cases) {

@@ -105,9 +105,9 @@ TEST(Accelerator, GlobalShortcutsNeedCtrlAltOrSuperUnlessTheKeyIsAFunctionKey) {
         bool allowed;
     };
     const Case cases[] = {
-        {"A", false},         {"Shift+A", false},    {"`", false},        {"Space", false},    {"Escape", false},
-        {"Shift+Enter", false}, {"Ctrl+`", true},    {"Alt+A", true},     {"Super+1", true},   {"Shift+Alt+K", true},
-        {"F1", true},         {"F12", true},         {"Shift+F24", true},
+        {"A", false},           {"Shift+A", false}, {"`", false},        {"Space", false},  {"Escape", false},
+        {"Shift+Enter", false}, {"Ctrl+`", true},   {"Alt+A", true},     {"Super+1", true}, {"Shift+Alt+K", true},
+        {"F1", true},           {"F12", true},      {"Shift+F24", true},
     };
     for (const Case& c : cases) {
         auto parsed = parse_accelerator(c.text);

@@ -1,12 +1,13 @@
 #include "lorvane/shell/asset_server.hpp"
 
+#include <brotli/encode.h>
+
 #include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 namespace lorvane::shell {
@@ -101,11 +102,16 @@ TEST(AssetServer, ContentTypes) {
         std::string_view path, type;
     };
     const Case cases[] = {
-        {"/index.html", "text/html"},      {"/assets/index-BDDty-th.js", "text/javascript"},
-        {"/a.css", "text/css"},            {"/vite.svg", "image/svg+xml"},
-        {"/logo.png", "image/png"},        {"/data.json", "application/json"},
-        {"/LOGO.PNG", "image/png"},        {"/font.woff2", "application/octet-stream"},
-        {"/v1.2/readme", "application/octet-stream"}, {"", "application/octet-stream"},
+        {"/index.html", "text/html"},
+        {"/assets/index-BDDty-th.js", "text/javascript"},
+        {"/a.css", "text/css"},
+        {"/vite.svg", "image/svg+xml"},
+        {"/logo.png", "image/png"},
+        {"/data.json", "application/json"},
+        {"/LOGO.PNG", "image/png"},
+        {"/font.woff2", "application/octet-stream"},
+        {"/v1.2/readme", "application/octet-stream"},
+        {"", "application/octet-stream"},
         {"/archive.tar.js", "text/javascript"},
     };
     for (const Case& c : cases) EXPECT_EQ(content_type_for(c.path), c.type) << c.path;

@@ -21,7 +21,8 @@ TEST(BridgeOperations, AccessTableCoversExactlyTheDescribedOperations) {
     for (const FamilyRule& rule : test::families) {
         for (const auto* side : {&rule.honoured, &rule.refused}) {
             for (std::string_view op : *side) {
-                EXPECT_NE(find_operation(rule.family, op), nullptr) << qualified(rule.family, op) << " is not described";
+                EXPECT_NE(find_operation(rule.family, op), nullptr)
+                    << qualified(rule.family, op) << " is not described";
                 EXPECT_TRUE(listed.insert(qualified(rule.family, op)).second) << qualified(rule.family, op) << " twice";
             }
         }

@@ -16,8 +16,8 @@ std::string nested_args(std::size_t levels) {
 }
 
 TEST(BridgeProtocol, ParsesRequests) {
-    auto full = parse_bridge_request(
-        R"({"id":42,"family":"shell","op":"open","args":{"url":"https://ab"},"extra":[1,2]})");
+    auto full =
+        parse_bridge_request(R"({"id":42,"family":"shell","op":"open","args":{"url":"https://ab"},"extra":[1,2]})");
     ASSERT_TRUE(full) << full.error().message;
     EXPECT_EQ(full->id, 42u);
     EXPECT_EQ(full->family, "shell");
@@ -74,8 +74,7 @@ TEST(BridgeProtocol, RejectsMalformedMessages) {
         {"{\"id\":1,\"family\":\"event\",\"op\":\"emit\",\"args\":{\"t\":\"\xED\xA0\x80\"}}", "malformed"},
         {std::string(100'000, '['), "nested deeper than 64"},
         {nested_args(63), "nested deeper than 64"},
-        {R"({"id":1,"family":"event","op":"emit","args":{"t":")" + std::string(1024 * 1024, 'a') + "\"}}",
-         "too large"},
+        {R"({"id":1,"family":"event","op":"emit","args":{"t":")" + std::string(1024 * 1024, 'a') + "\"}}", "too large"},
     };
     for (const Case& c : cases) {
         auto result = parse_bridge_request(c.text);
@@ -89,8 +88,8 @@ TEST(BridgeProtocol, NestingLimitCountsOnlyBrackets) {
     // The message object, its args and 62 arrays: 64 levels exactly.
     EXPECT_TRUE(parse_bridge_request(nested_args(62)));
     // Brackets inside strings, escaped quotes included, are text.
-    const std::string in_string = R"({"id":1,"family":"event","op":"emit","args":{"t":"\"[[[)" +
-                                  std::string(200, '[') + R"("}})";
+    const std::string in_string =
+        R"({"id":1,"family":"event","op":"emit","args":{"t":"\"[[[)" + std::string(200, '[') + R"("}})";
     EXPECT_TRUE(parse_bridge_request(in_string)) << in_string;
     // Just under the size limit is fine.
     const std::string prefix = R"({"id":1,"family":"event","op":"emit","args":{"t":")";
@@ -110,7 +109,8 @@ TEST(BridgeProtocol, EncodesReplies) {
     EXPECT_EQ(encode_ok(3, nullptr), R"({"id":3,"ok":true,"value":null})");
     EXPECT_EQ(encode_ok(4, json{{"b", 1}, {"a", json::array({true, "x"})}}),
               R"({"id":4,"ok":true,"value":{"a":[true,"x"],"b":1}})");
-    EXPECT_EQ(encode_error(0, "command \"x\" not found\n"), R"({"id":0,"ok":false,"error":"command \"x\" not found\n"})");
+    EXPECT_EQ(encode_error(0, "command \"x\" not found\n"),
+              R"({"id":0,"ok":false,"error":"command \"x\" not found\n"})");
     EXPECT_EQ(encode_event("shortcut", {{"shortcut", "Ctrl+`"}, {"state", "Pressed"}}),
               R"({"kind":"shortcut","payload":{"shortcut":"Ctrl+`","state":"Pressed"}})");
 

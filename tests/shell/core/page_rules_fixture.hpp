@@ -14,7 +14,7 @@ inline constexpr const PageAccessRules& page_rules = host::page_access_rules;
 inline constexpr const auto& families = host::access::families;
 inline constexpr std::string_view url_pattern = host::url_open_scope;
 
-inline constexpr std::array<std::string_view, 8> disabled_families{"fs", "path", "os", "process",
+inline constexpr std::array<std::string_view, 8> disabled_families{"fs",     "path", "os",        "process",
                                                                    "dialog", "http", "clipboard", "cli"};
 
 }  // namespace lorvane::shell::test

@@ -1,8 +1,8 @@
 #include "lorvane/shell/reload_pacing.hpp"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace lorvane::shell {
 namespace {

@@ -1,10 +1,10 @@
 #include "lorvane/shell/request_rules.hpp"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <regex>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace lorvane::shell {
 namespace {
@@ -32,9 +32,9 @@ TEST(RequestRules, OnlyThePageAndTheNamedOriginsAreReached) {
         {"lorvane://localhost/assets/index.js", false},
         {"https://api.icons.example/logos/google-icon.svg", false},
         {"https://api.icons.example.evil.test/x", true},  // a longer host
-        {"https://api.icons.example:8443/x", true},      // another port is another origin
-        {"https://apixicons.example/x", true},           // the dots are dots
-        {"http://api.icons.example/x", true},            // another scheme
+        {"https://api.icons.example:8443/x", true},       // another port is another origin
+        {"https://apixicons.example/x", true},            // the dots are dots
+        {"http://api.icons.example/x", true},             // another scheme
         {"https://evil.test/?https://api.icons.example/", true},
         {"http://127.0.0.1:8080/", true},
         {"http://localhost/", true},

@@ -23,8 +23,7 @@ std::string read_file(const fs::path& path) {
 class TempDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("lorvane autostart test " + std::to_string(std::random_device{}()));
+        root_ = fs::temp_directory_path() / ("lorvane autostart test " + std::to_string(std::random_device{}()));
         fs::create_directories(root_);
     }
     void TearDown() override { fs::remove_all(root_); }
@@ -122,10 +121,10 @@ TEST_F(DesktopAutostartTest, EntriesSwitchedOffInTheFile) {
 
 TEST_F(DesktopAutostartTest, RefusesWhatCannotBeWritten) {
     for (DesktopAutostart bad : {
-             DesktopAutostart(root_, "Lorvane", "lorvane", flags),           // relative path
-             DesktopAutostart(root_, "Lorvane", "/opt/a\nb/lorvane", flags), // line break
+             DesktopAutostart(root_, "Lorvane", "lorvane", flags),                // relative path
+             DesktopAutostart(root_, "Lorvane", "/opt/a\nb/lorvane", flags),      // line break
              DesktopAutostart(root_, "Lorvane", "/opt/\xFF\xFE/lorvane", flags),  // not UTF-8
-             DesktopAutostart(root_, "Lorvane", "/opt/caf\xE9/lorvane", flags),    // Latin-1, not UTF-8
+             DesktopAutostart(root_, "Lorvane", "/opt/caf\xE9/lorvane", flags),   // Latin-1, not UTF-8
              DesktopAutostart(root_, "../Lorvane", "/usr/bin/lorvane", flags),
              DesktopAutostart(root_, "", "/usr/bin/lorvane", flags),
          }) {
@@ -178,7 +177,7 @@ TEST(RegistryAutostart, ApprovalDecidesWhetherEnabled) {
         {Bytes{3, 0, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x01}, false},
         {Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, false},
         {Bytes{0, 0, 0, 0, 0, 0, 0, 1}, false},  // exactly eight bytes
-        {Bytes{1, 1, 1, 1, 1, 1, 1}, true},     // too short to say anything
+        {Bytes{1, 1, 1, 1, 1, 1, 1}, true},      // too short to say anything
         {Bytes{}, true},
         {Bytes{9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0}, true},  // only the last eight bytes count
     };

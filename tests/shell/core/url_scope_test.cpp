@@ -46,12 +46,22 @@ TEST(UrlScope, Addresses) {
         {"data:text/html,hi", false},
         {"https://-x", false},
         {"https:///ab", false},
-        {"https://_a", true},                      // connector punctuation is a word character
-        {"https://\xC3\xA9" "a", true},            // é
-        {"https://\xE4\xBE\x8B" "a", true},        // a CJK letter
-        {"https://\xCC\x81" "ab", true},           // U+0301 combining acute accent (a mark)
-        {"https://\xE2\x80\x8D" "ab", true},       // U+200D zero-width joiner (a join control)
-        {"https://\xE2\x80\x8B" "ab", false},      // U+200B zero-width space is not a word character
+        {"https://_a", true},  // connector punctuation is a word character
+        {"https://\xC3\xA9"
+         "a",
+         true},  // é
+        {"https://\xE4\xBE\x8B"
+         "a",
+         true},  // a CJK letter
+        {"https://\xCC\x81"
+         "ab",
+         true},  // U+0301 combining acute accent (a mark)
+        {"https://\xE2\x80\x8D"
+         "ab",
+         true},  // U+200D zero-width joiner (a join control)
+        {"https://\xE2\x80\x8B"
+         "ab",
+         false},  // U+200B zero-width space is not a word character
         // `.` stops at a line break but one character after the word suffices.
         {"https://ab\ncd", true},
         {"https://a\nb", false},

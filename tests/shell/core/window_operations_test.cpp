@@ -1,10 +1,10 @@
-#include "lorvane/shell/window_backend.hpp"
-
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "lorvane/shell/window_backend.hpp"
 
 namespace lorvane::shell {
 namespace {
@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CenterCase{"NegativeOffset", {-1920, 0, 1920, 1080}, {1920, 100}, false, {-1920, 490}},
                       CenterCase{"OddSizesTruncate", {0, 0, 1366, 767}, {1001, 101}, false, {182, 333}},
                       // The position comes from the maximised size and is not recomputed.
-                      CenterCase{"MaximisedRestoredWithoutRecomputing", {0, 0, 1920, 1080}, {1920, 1080}, true, {0, 0}}),
+                      CenterCase{
+                          "MaximisedRestoredWithoutRecomputing", {0, 0, 1920, 1080}, {1920, 1080}, true, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CenterWindow, NoMonitorIsAnError) {

@@ -87,11 +87,13 @@ int main(int argc, char** argv) {
 
     g_signal_connect(entry, "changed", G_CALLBACK(+[](GtkEditable* field, gpointer) {
                          say(std::string("entry: ") + gtk_entry_get_text(GTK_ENTRY(field)));
-                     }), nullptr);
+                     }),
+                     nullptr);
     g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
                          say("shown");
                          return FALSE;
-                     }), nullptr);
+                     }),
+                     nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     GIOChannel* input = g_io_channel_unix_new(0);

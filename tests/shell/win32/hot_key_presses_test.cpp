@@ -2,9 +2,9 @@
 // the key was seen up.
 #include "hot_key_presses.hpp"
 
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include <gtest/gtest.h>
 
 namespace lorvane::shell::win32 {
 namespace {

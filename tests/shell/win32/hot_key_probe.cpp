@@ -43,14 +43,15 @@ int main() {
     window_class.lpszClassName = L"LorvaneHotKeyProbe";
     window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     if (RegisterClassW(&window_class) == 0) return 2;
-    HWND window = CreateWindowExW(0, window_class.lpszClassName, L"Lorvane hot-key probe", WS_OVERLAPPEDWINDOW,
-                                  100, 100, 320, 200, nullptr, nullptr, window_class.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, window_class.lpszClassName, L"Lorvane hot-key probe", WS_OVERLAPPEDWINDOW, 100,
+                                  100, 320, 200, nullptr, nullptr, window_class.hInstance, nullptr);
     if (window == nullptr) return 2;
     ShowWindow(window, SW_SHOWNORMAL);
 
     const auto accelerator = lorvane::shell::parse_accelerator("Ctrl+`");
     if (!accelerator) return 2;
-    auto registration = lorvane::shell::win32::HotKeyRegistration::create(window, 1, *accelerator, GetKeyboardLayout(0));
+    auto registration =
+        lorvane::shell::win32::HotKeyRegistration::create(window, 1, *accelerator, GetKeyboardLayout(0));
     if (!registration) {
         std::fprintf(stderr, "%s\n", registration.error().message.c_str());
         return 1;

@@ -2,9 +2,9 @@
 // a key held by this process cannot be taken by another one.
 #include "hot_key.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace lorvane::shell::win32 {
 namespace {

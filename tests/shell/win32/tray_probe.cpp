@@ -26,10 +26,17 @@ void report(const std::string& line) {
 
 void on_tray_event(const TrayEvent& event) {
     switch (event.kind) {
-    case TrayEventKind::LeftClick: report("left click"); return;
-    case TrayEventKind::RightClick: report("right click"); return;
-    case TrayEventKind::DoubleClick: report("double click"); return;
-    case TrayEventKind::MenuItem: break;
+    case TrayEventKind::LeftClick:
+        report("left click");
+        return;
+    case TrayEventKind::RightClick:
+        report("right click");
+        return;
+    case TrayEventKind::DoubleClick:
+        report("double click");
+        return;
+    case TrayEventKind::MenuItem:
+        break;
     }
     report("item " + event.item_id);
     if (event.item_id == "quit") ExitProcess(0);
@@ -64,8 +71,8 @@ int main() {
     window_class.lpszClassName = L"LorvaneTrayProbe";
     if (RegisterClassW(&window_class) == 0) return 2;
     // Hidden: it only owns the icon and the menu.
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class.lpszClassName, L"Lorvane tray probe", WS_POPUP, 0,
-                                  0, 0, 0, nullptr, nullptr, window_class.hInstance, nullptr);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class.lpszClassName, L"Lorvane tray probe", WS_POPUP, 0, 0,
+                                  0, 0, nullptr, nullptr, window_class.hInstance, nullptr);
     if (window == nullptr) return 2;
 
     // A 32 by 32 glyph: an opaque square in the bar's colour.

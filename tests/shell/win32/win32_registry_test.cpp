@@ -5,11 +5,11 @@
 
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace lorvane::shell::win32 {
 namespace {
@@ -26,13 +26,13 @@ struct RawValue {
 std::optional<RawValue> raw_value(const std::wstring& key, const std::wstring& name) {
     DWORD size = 0;
     DWORD type = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr,
-                     &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) !=
+        ERROR_SUCCESS) {
         return std::nullopt;
     }
     RawValue value{type, std::vector<BYTE>(size)};
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type,
-                     value.bytes.data(), &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, value.bytes.data(),
+                     &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     value.bytes.resize(size);
@@ -66,8 +66,7 @@ protected:
 };
 
 TEST_F(Win32RegistryTest, StartAtLogin_RoundTripWritesTheValuesWindowsReads) {
-    RegistryAutostart autostart(registry, "Lorvane", "C:\\Program Files\\Lorvane\\lorvane.exe",
-                                {"--flag1", "--flag2"});
+    RegistryAutostart autostart(registry, "Lorvane", "C:\\Program Files\\Lorvane\\lorvane.exe", {"--flag1", "--flag2"});
     ASSERT_TRUE(autostart.is_enabled().ok());
     EXPECT_FALSE(*autostart.is_enabled());
 

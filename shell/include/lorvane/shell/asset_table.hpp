@@ -11,12 +11,12 @@
 namespace lorvane::shell {
 
 struct PageAsset {
-    std::string_view key;                 // e.g. "/index.html"
-    std::span<const std::uint8_t> stored; // one complete Brotli stream
+    std::string_view key;                  // e.g. "/index.html"
+    std::span<const std::uint8_t> stored;  // one complete Brotli stream
 };
 
 struct AssetTable {
-    std::span<const PageAsset> entries;   // sorted by key, byte-wise
+    std::span<const PageAsset> entries;  // sorted by key, byte-wise
 
     // The entry stored under exactly `key`, or nullptr.
     const PageAsset* find(std::string_view key) const;

@@ -48,7 +48,7 @@ struct AppContext {
     const PageAccessRules* access_rules = nullptr;
     const UrlScope* url_scope = nullptr;  // compiled once, reused for every address
     const AssetTable* assets = nullptr;
-    RgbaImage icon;                       // default window icon and tray icon
+    RgbaImage icon;                                      // default window icon and tray icon
     std::span<const std::string_view> allowed_programs;  // programs the page may run
     std::span<const std::string_view> remote_origins;    // the only network origins the page may reach
 };
