@@ -13,31 +13,41 @@ bool is_token_char(char c) {
 // A unique bus name is ':' followed by dot-separated elements of [A-Za-z0-9_-]; the portal's
 // path element keeps them with '.' made '_'. A '-' cannot stand in an object path, and no
 // bus daemon in use hands one out, so a name with one is refused rather than mangled.
+// Messages here are built by appending: GCC 12 warns falsely (-Wrestrict) on a chain of
+// "literal" + std::string.
+Error not_a_unique_name(std::string_view unique_name) {
+    std::string message = "\"";
+    message.append(unique_name).append("\" is not a unique bus name");
+    return make_error(std::move(message));
+}
+
 Result<std::string> sender_element(std::string_view unique_name) {
     if (unique_name.size() < 2 || unique_name[0] != ':') {
-        return make_error("\"" + std::string(unique_name) + "\" is not a unique bus name");
+        return not_a_unique_name(unique_name);
     }
     std::string element;
     bool element_start = true;
     for (const char c : unique_name.substr(1)) {
         if (c == '.') {
-            if (element_start) return make_error("\"" + std::string(unique_name) + "\" is not a unique bus name");
+            if (element_start) return not_a_unique_name(unique_name);
             element += '_';
             element_start = true;
         } else if (is_token_char(c)) {
             element += c;
             element_start = false;
         } else {
-            return make_error("\"" + std::string(unique_name) + "\" is not a unique bus name");
+            return not_a_unique_name(unique_name);
         }
     }
-    if (element_start) return make_error("\"" + std::string(unique_name) + "\" is not a unique bus name");
+    if (element_start) return not_a_unique_name(unique_name);
     return element;
 }
 
 Result<std::string> portal_path(std::string_view kind, std::string_view unique_name, std::string_view token) {
     if (!is_valid_portal_token(token)) {
-        return make_error("\"" + std::string(token) + "\" is not a valid portal handle token");
+        std::string message = "\"";
+        message.append(token).append("\" is not a valid portal handle token");
+        return make_error(std::move(message));
     }
     auto sender = sender_element(unique_name);
     if (!sender) return sender.error();

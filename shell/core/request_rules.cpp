@@ -19,8 +19,9 @@ std::string literal(std::string_view text) {
 nlohmann::json allow(std::string_view origin) {
     // Anchored and closed by the path's slash, so that "https://a.example" does not also
     // admit "https://a.example.evil" or "https://a.example:8080".
-    return {{"trigger", {{"url-filter", "^" + literal(origin) + "/"}}},
-            {"action", {{"type", "ignore-previous-rules"}}}};
+    std::string filter = "^";
+    filter.append(literal(origin)).append("/");
+    return {{"trigger", {{"url-filter", filter}}}, {"action", {{"type", "ignore-previous-rules"}}}};
 }
 
 }  // namespace
@@ -32,8 +33,9 @@ std::string request_rules_json(std::string_view page_origin, std::span<const std
     // Addresses that carry their content in themselves reach nothing: the page draws its
     // logos from data: images, and its frames start as about:blank or about:srcdoc.
     for (const std::string_view scheme : {"data:", "about:"}) {
-        rules.push_back(
-            {{"trigger", {{"url-filter", "^" + literal(scheme)}}}, {"action", {{"type", "ignore-previous-rules"}}}});
+        std::string filter = "^";
+        filter.append(literal(scheme));
+        rules.push_back({{"trigger", {{"url-filter", filter}}}, {"action", {{"type", "ignore-previous-rules"}}}});
     }
     for (const std::string_view origin : origins) rules.push_back(allow(origin));
     return rules.dump();
