@@ -73,10 +73,10 @@ inline constexpr std::string_view quit_caption = "Quit";
 inline constexpr std::string_view show_window_command = "show_window";
 inline constexpr std::string_view hide_window_command = "hide_window";
 
-// Launch arguments of the start-at-login entry; the program never reads them.
 // The page's one remote origin: the icon service that serves the sites' colour logos. The web
 // view blocks every other request.
-inline constexpr std::array<std::string_view, 1> remote_origins{"https://api.iconify.design"};
+inline constexpr std::array<std::string_view, 1> remote_origins{icon_service_origin};
+// Launch arguments of the start-at-login entry; the program never reads them.
 inline constexpr std::array<std::string_view, 2> launch_arguments{"--flag1", "--flag2"};
 
 // What the page may ask of the shell. A family that is not listed is not enabled at all.

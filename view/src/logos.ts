@@ -1,3 +1,4 @@
+import { iconService } from "../../project.json";
 import { MagnifierGlyph, SVG_NS } from "./glyphs";
 
 /** Colour logo identifiers (icon set:icon name) by lower-case site name. */
@@ -28,7 +29,6 @@ export const LOGO_IDS: Readonly<Record<string, string>> = Object.freeze({
   quora: "logos:quora",
 });
 
-const ICON_SERVICE = "https://api.iconify.design";
 export const LOGO_CACHE_PREFIX = "lorvane.logo.";
 /** Stored logos older than this many hours are dropped at start-up. */
 export const LOGO_MAX_AGE_HOURS = 168;
@@ -131,7 +131,7 @@ export function createLogoLoader(options: LogoLoaderOptions = {}): LogoLoader {
   async function request(id: string): Promise<IconData | null> {
     const [set, iconName] = id.split(":") as [string, string];
     try {
-      const url = `${ICON_SERVICE}/${encodeURIComponent(set)}.json?icons=${encodeURIComponent(iconName)}`;
+      const url = `${iconService}/${encodeURIComponent(set)}.json?icons=${encodeURIComponent(iconName)}`;
       const response = await doFetch(url);
       if (!response.ok) return null;
       const icon = parseIconSet(await response.json(), iconName);
