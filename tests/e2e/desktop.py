@@ -14,6 +14,8 @@ from pathlib import Path
 import dbus
 from Xlib import X, Xatom, display as xdisplay
 
+from processes import stop_processes, wait_for  # noqa: F401 (wait_for is used by the tests too)
+
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 BUILD = Path(os.environ.get("LORVANE_BUILD_DIR", ROOT / "build"))
@@ -35,15 +37,6 @@ def close_to(actual, expected, tolerance=3):
     return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
 
-def wait_for(condition, timeout=10.0, interval=0.02, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TimeoutError(f"timed out waiting for {what}")
-        time.sleep(interval)
 
 
 class Desktop:
@@ -123,13 +116,7 @@ class Desktop:
         return self.display.screen().root.get_full_property(atom, X.AnyPropertyType) is not None
 
     def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+        stop_processes(self.processes)
         shutil.rmtree(self.home, ignore_errors=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
 

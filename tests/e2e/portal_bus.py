@@ -10,6 +10,8 @@ from pathlib import Path
 
 import dbus
 
+from processes import stop_processes
+
 HERE = Path(__file__).resolve().parent
 PYTHON = "/usr/bin/python3"
 
@@ -60,13 +62,7 @@ class PortalBus:
 
     def stop(self):
         self.bus.close()
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+        stop_processes(self.processes)
         for child in self.folder.iterdir():
             child.unlink()
         self.folder.rmdir()

@@ -13,9 +13,9 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 from pathlib import Path
 
+import processes
 from portal_bus import PortalBus
 
 HERE = Path(__file__).resolve().parent
@@ -40,14 +40,8 @@ class Frame:
 
 
 def wait_for(condition, timeout=20.0, interval=0.05, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TimeoutError(f"timed out waiting for {what}")
-        time.sleep(interval)
+    # The compositor's round trips take longer than the X server's.
+    return processes.wait_for(condition, timeout, interval, what)
 
 
 def compositor_account():
@@ -144,13 +138,7 @@ class WaylandDesktop:
     def stop(self):
         if self.bus:
             self.bus.stop()
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+        processes.stop_processes(self.processes, grace=5)
         shutil.rmtree(self.home, ignore_errors=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
