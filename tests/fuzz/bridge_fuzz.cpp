@@ -15,12 +15,12 @@ using namespace lorvane::shell;
 // Answers every call at once; the router must still answer each message exactly once.
 class AnsweringServices : public PageServices {
 public:
-    void window_op(std::string_view, const nlohmann::json&, Done done) override { done(nlohmann::json(nullptr)); }
+    void window_op(Operation, const nlohmann::json&, Done done) override { done(nlohmann::json(nullptr)); }
     void open_url(std::string, Done done) override { done(nlohmann::json(nullptr)); }
-    void shortcut_op(std::string_view, const nlohmann::json&, Done done) override { done(make_error("taken")); }
-    void event_op(std::string_view, const nlohmann::json&, Done done) override { done(nlohmann::json(nullptr)); }
+    void shortcut_op(Operation, const nlohmann::json&, Done done) override { done(make_error("taken")); }
+    void event_op(Operation, const nlohmann::json&, Done done) override { done(nlohmann::json(nullptr)); }
     void host_command(std::string, const nlohmann::json& args, Done done) override { done(args); }
-    void start_at_login_op(std::string_view, Done) override {}  // dropped: answered by the router
+    void start_at_login_op(Operation, Done) override {}  // dropped: answered by the router
 };
 
 const UrlScope& scope() {
@@ -35,7 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)parse_bridge_request(text);
 
     AnsweringServices services;
-    BridgeRouter router(RouterConfig{&lorvane::host::page_access_rules, &scope(), "Lorvane", "0.0.0", "0.0.0"},
+    namespace host = lorvane::host;
+    BridgeRouter router(RouterConfig{.rules = &host::page_access_rules,
+                                     .scope = &scope(),
+                                     .window_label = host::window_settings.label,
+                                     .app_name = host::app_identity.product_name,
+                                     .app_version = host::app_identity.version,
+                                     .shell_version = lorvane::project_version,
+                                     .allowed_programs = host::allowed_programs},
                         services);
     int answers = 0;
     router.handle(text, [&answers](std::string reply) {

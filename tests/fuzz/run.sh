@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 seconds="${1:-5}"
 out="$root/build/fuzz"
 cmake -S "$root/tests/fuzz" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out" | grep -v "^\[" || true
+cmake --build "$out" >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
 status=0
 for harness in bridge_fuzz url_scope_fuzz accelerator_fuzz asset_lookup_fuzz desktop_entry_fuzz; do
   corpus="$out/corpus/$harness"
