@@ -3,7 +3,7 @@
 # bar's summon latency, lost keys and key-to-repaint time on a virtual desktop.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --windows
 # The resident launcher the summon figures are compared with; measured only, as a black box.
 if ! command -v kupfer >/dev/null 2>&1; then
   sudo=""

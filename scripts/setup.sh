@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what Lorvane needs on Debian 12 (system packages, the page's npm packages from the
-# lock file) and builds it: the Linux executable into build/, then lorvane.exe for Windows into
-# build-win/ (cross-compiled; it uses build/'s helpers). Safe to run again: it does only what
-# is missing.
+# lock file) and builds it: the Linux executable into build/, and with --windows also
+# lorvane.exe for Windows into build-win/ (cross-compiled; it uses build/'s helpers and needs
+# the .NET SDK's dotnet for the WebView2 SDK). Safe to run again: it does only what is missing.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+windows=false
+[ "${1:-}" = "--windows" ] && windows=true
 
 packages=(
   # build
@@ -47,6 +49,7 @@ fi
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build"
 
+$windows || exit 0
 # The WebView2 SDK comes from NuGet through the .NET SDK's client.
 command -v dotnet >/dev/null 2>&1 || { echo "setup: the .NET SDK (dotnet) is needed for the Windows build" >&2; exit 1; }
 cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -5,7 +5,7 @@
 # Debian package, checks it, installs it, tests the installed program and removes it again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --windows
 
 echo "== C++ unit tests"
 ctest --test-dir "$root/build" --output-on-failure --timeout 120
