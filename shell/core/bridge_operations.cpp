@@ -15,19 +15,19 @@ using F = Family;
 using O = Operation;
 
 // Argument lists shared by several operations.
-constexpr std::span<const ArgSpec> none{};
-constexpr ArgSpec label[] = {{"label", String, Optional}};
-constexpr ArgSpec label_value[] = {{"label", String, Optional}, {"value", Boolean, Required}};
-constexpr ArgSpec url[] = {{"url", String, Required}};
-constexpr ArgSpec program[] = {{"program", String, Required}, {"args", StringList, Optional}};
-constexpr ArgSpec shortcut[] = {{"shortcut", String, Required}};
-constexpr ArgSpec shortcuts[] = {{"shortcuts", StringList, Required}};
-constexpr ArgSpec event[] = {{"event", String, Required}};
-constexpr ArgSpec event_payload[] = {{"event", String, Required}, {"payload", Any, Optional}};
-constexpr ArgSpec message[] = {{"message", String, Required}};
+constexpr std::span<const ArgumentEntry> none{};
+constexpr ArgumentEntry label[] = {{"label", String, Optional}};
+constexpr ArgumentEntry label_value[] = {{"label", String, Optional}, {"value", Boolean, Required}};
+constexpr ArgumentEntry url[] = {{"url", String, Required}};
+constexpr ArgumentEntry program[] = {{"program", String, Required}, {"args", StringList, Optional}};
+constexpr ArgumentEntry shortcut[] = {{"shortcut", String, Required}};
+constexpr ArgumentEntry shortcuts[] = {{"shortcuts", StringList, Required}};
+constexpr ArgumentEntry event[] = {{"event", String, Required}};
+constexpr ArgumentEntry event_payload[] = {{"event", String, Required}, {"payload", Any, Optional}};
+constexpr ArgumentEntry message[] = {{"message", String, Required}};
 
-constexpr OperationSpec window_op(std::string_view name, O operation, std::string_view result,
-                                  std::span<const ArgSpec> args = label) {
+constexpr OperationEntry window_op(std::string_view name, O operation, std::string_view result,
+                                   std::span<const ArgumentEntry> args = label) {
     return {F::Window, "window", name, operation, args, result};
 }
 
@@ -89,39 +89,39 @@ constexpr std::array operations{
     window_op("start_dragging", O::WindowStartDragging, "null"),
     window_op("print", O::WindowPrint, "null"),
 
-    OperationSpec{F::Shell, "shell", "open", O::ShellOpen, url, "null"},
-    OperationSpec{F::Shell, "shell", "execute", O::ShellExecute, program, "never: no program may run"},
-    OperationSpec{F::Shell, "shell", "stdin_write", O::ShellStdinWrite, none, "never: no program runs"},
-    OperationSpec{F::Shell, "shell", "kill", O::ShellKill, none, "never: no program runs"},
+    OperationEntry{F::Shell, "shell", "open", O::ShellOpen, url, "null"},
+    OperationEntry{F::Shell, "shell", "execute", O::ShellExecute, program, "never: no program may run"},
+    OperationEntry{F::Shell, "shell", "stdin_write", O::ShellStdinWrite, none, "never: no program runs"},
+    OperationEntry{F::Shell, "shell", "kill", O::ShellKill, none, "never: no program runs"},
 
-    OperationSpec{F::GlobalShortcut, "global_shortcut", "register", O::ShortcutRegister, shortcut, "null"},
-    OperationSpec{F::GlobalShortcut, "global_shortcut", "register_all", O::ShortcutRegisterAll, shortcuts, "null"},
-    OperationSpec{F::GlobalShortcut, "global_shortcut", "unregister", O::ShortcutUnregister, shortcut, "null"},
-    OperationSpec{F::GlobalShortcut, "global_shortcut", "unregister_all", O::ShortcutUnregisterAll, none, "null"},
-    OperationSpec{F::GlobalShortcut, "global_shortcut", "is_registered", O::ShortcutIsRegistered, shortcut, "boolean"},
+    OperationEntry{F::GlobalShortcut, "global_shortcut", "register", O::ShortcutRegister, shortcut, "null"},
+    OperationEntry{F::GlobalShortcut, "global_shortcut", "register_all", O::ShortcutRegisterAll, shortcuts, "null"},
+    OperationEntry{F::GlobalShortcut, "global_shortcut", "unregister", O::ShortcutUnregister, shortcut, "null"},
+    OperationEntry{F::GlobalShortcut, "global_shortcut", "unregister_all", O::ShortcutUnregisterAll, none, "null"},
+    OperationEntry{F::GlobalShortcut, "global_shortcut", "is_registered", O::ShortcutIsRegistered, shortcut, "boolean"},
 
-    OperationSpec{F::Event, "event", "listen", O::EventListen, event, "null"},
-    OperationSpec{F::Event, "event", "unlisten", O::EventUnlisten, event, "null"},
-    OperationSpec{F::Event, "event", "emit", O::EventEmit, event_payload, "null"},
+    OperationEntry{F::Event, "event", "listen", O::EventListen, event, "null"},
+    OperationEntry{F::Event, "event", "unlisten", O::EventUnlisten, event, "null"},
+    OperationEntry{F::Event, "event", "emit", O::EventEmit, event_payload, "null"},
 
-    OperationSpec{F::App, "app", "name", O::AppName, none, "string"},
-    OperationSpec{F::App, "app", "version", O::AppVersion, none, "string"},
-    OperationSpec{F::App, "app", "shell_version", O::AppShellVersion, none, "string"},
-    OperationSpec{F::App, "app", "show", O::AppShow, none, "null"},
-    OperationSpec{F::App, "app", "hide", O::AppHide, none, "null"},
+    OperationEntry{F::App, "app", "name", O::AppName, none, "string"},
+    OperationEntry{F::App, "app", "version", O::AppVersion, none, "string"},
+    OperationEntry{F::App, "app", "shell_version", O::AppShellVersion, none, "string"},
+    OperationEntry{F::App, "app", "show", O::AppShow, none, "null"},
+    OperationEntry{F::App, "app", "hide", O::AppHide, none, "null"},
 
-    OperationSpec{F::Notification, "notification", "is_permission_granted", O::NotificationIsPermissionGranted, none,
-                  "boolean"},
-    OperationSpec{F::Notification, "notification", "request_permission", O::NotificationRequestPermission, none,
-                  "\"granted\" | \"denied\""},
-    OperationSpec{F::Notification, "notification", "notify", O::NotificationNotify, none, "null"},
+    OperationEntry{F::Notification, "notification", "is_permission_granted", O::NotificationIsPermissionGranted, none,
+                   "boolean"},
+    OperationEntry{F::Notification, "notification", "request_permission", O::NotificationRequestPermission, none,
+                   "\"granted\" | \"denied\""},
+    OperationEntry{F::Notification, "notification", "notify", O::NotificationNotify, none, "null"},
 
-    OperationSpec{F::Dialog, "dialog", "message", O::DialogMessage, message, "null"},
-    OperationSpec{F::Dialog, "dialog", "ask", O::DialogAsk, message, "boolean"},
+    OperationEntry{F::Dialog, "dialog", "message", O::DialogMessage, message, "null"},
+    OperationEntry{F::Dialog, "dialog", "ask", O::DialogAsk, message, "boolean"},
 
-    OperationSpec{F::Autostart, "autostart", "enable", O::AutostartEnable, none, "null"},
-    OperationSpec{F::Autostart, "autostart", "disable", O::AutostartDisable, none, "null"},
-    OperationSpec{F::Autostart, "autostart", "is_enabled", O::AutostartIsEnabled, none, "boolean"},
+    OperationEntry{F::Autostart, "autostart", "enable", O::AutostartEnable, none, "null"},
+    OperationEntry{F::Autostart, "autostart", "disable", O::AutostartDisable, none, "null"},
+    OperationEntry{F::Autostart, "autostart", "is_enabled", O::AutostartIsEnabled, none, "boolean"},
 };
 
 std::string_view type_name(ArgType type) {
@@ -140,17 +140,17 @@ std::string_view type_name(ArgType type) {
 
 }  // namespace
 
-std::span<const OperationSpec> bridge_operations() { return operations; }
+std::span<const OperationEntry> bridge_operations() { return operations; }
 
-const OperationSpec* find_operation(std::string_view family, std::string_view name) {
-    const auto it = std::find_if(operations.begin(), operations.end(), [&](const OperationSpec& spec) {
-        return spec.family_name == family && spec.name == name;
+const OperationEntry* find_operation(std::string_view family, std::string_view name) {
+    const auto it = std::find_if(operations.begin(), operations.end(), [&](const OperationEntry& entry) {
+        return entry.family_name == family && entry.name == name;
     });
     return it == operations.end() ? nullptr : &*it;
 }
 
-Result<void> check_arguments(const OperationSpec& spec, const nlohmann::json& args) {
-    for (const ArgSpec& arg : spec.args) {
+Result<void> check_arguments(const OperationEntry& entry, const nlohmann::json& args) {
+    for (const ArgumentEntry& arg : entry.args) {
         if (arg.presence == Optional && !args.contains(arg.name)) continue;
         switch (arg.type) {
         case String:
@@ -172,13 +172,13 @@ Result<void> check_arguments(const OperationSpec& spec, const nlohmann::json& ar
 
 nlohmann::json describe_bridge_operations() {
     nlohmann::json described = nlohmann::json::array();
-    for (const OperationSpec& spec : operations) {
+    for (const OperationEntry& entry : operations) {
         nlohmann::json args = nlohmann::json::object();
-        for (const ArgSpec& arg : spec.args) {
+        for (const ArgumentEntry& arg : entry.args) {
             args[std::string(arg.name)] = {{"type", type_name(arg.type)}, {"required", arg.presence == Required}};
         }
         described.push_back(
-            {{"family", spec.family_name}, {"op", spec.name}, {"args", std::move(args)}, {"result", spec.result}});
+            {{"family", entry.family_name}, {"op", entry.name}, {"args", std::move(args)}, {"result", entry.result}});
     }
     return {{"hostCommandFamily", host_command_family}, {"operations", std::move(described)}};
 }

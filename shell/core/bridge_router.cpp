@@ -45,9 +45,9 @@ void BridgeRouter::handle(std::string_view text, Reply reply) {
             services_.host_command(op, args, answer);
             return;
         }
-        const OperationSpec* spec = find_operation(family, op);
-        if (spec != nullptr && spec->family == Family::Autostart) {
-            services_.start_at_login_op(spec->operation, answer);
+        const OperationEntry* entry = find_operation(family, op);
+        if (entry != nullptr && entry->family == Family::Autostart) {
+            services_.start_at_login_op(entry->operation, answer);
             return;
         }
         if (family == "autostart") return fail("unknown operation autostart." + op);
@@ -56,19 +56,19 @@ void BridgeRouter::handle(std::string_view text, Reply reply) {
         if (auto allowed = check_page_request(*config_.rules, family, op); !allowed) {
             return answer.answer(allowed.error());
         }
-        if (spec == nullptr) return fail("unsupported operation " + family + "." + op);
-        if (auto checked = check_arguments(*spec, args); !checked) return answer.answer(checked.error());
+        if (entry == nullptr) return fail("unsupported operation " + family + "." + op);
+        if (auto checked = check_arguments(*entry, args); !checked) return answer.answer(checked.error());
 
-        switch (spec->family) {
+        switch (entry->family) {
         case Family::Window:
             if (const auto label = args.find("label");
                 label != args.end() && label->get_ref<const std::string&>() != config_.window_label) {
                 return fail("window not found: " + label->get<std::string>());
             }
-            services_.window_op(spec->operation, args, answer);
+            services_.window_op(entry->operation, args, answer);
             return;
         case Family::Shell:
-            switch (spec->operation) {
+            switch (entry->operation) {
             case Operation::ShellOpen: {
                 std::string url = args.at("url").get<std::string>();
                 if (config_.scope == nullptr) return fail("no address may be opened");
@@ -95,22 +95,22 @@ void BridgeRouter::handle(std::string_view text, Reply reply) {
                 return fail("no such program");
             }
         case Family::GlobalShortcut:
-            services_.shortcut_op(spec->operation, args, answer);
+            services_.shortcut_op(entry->operation, args, answer);
             return;
         case Family::Event:
-            services_.event_op(spec->operation, args, answer);
+            services_.event_op(entry->operation, args, answer);
             return;
         case Family::App:
-            if (spec->operation == Operation::AppName) return answer.resolve(std::string(config_.app_name));
-            if (spec->operation == Operation::AppVersion) return answer.resolve(std::string(config_.app_version));
-            if (spec->operation == Operation::AppShellVersion) {
+            if (entry->operation == Operation::AppName) return answer.resolve(std::string(config_.app_name));
+            if (entry->operation == Operation::AppVersion) return answer.resolve(std::string(config_.app_version));
+            if (entry->operation == Operation::AppShellVersion) {
                 return answer.resolve(std::string(config_.shell_version));
             }
             break;
         case Family::Notification:
             // Notifications are never shown, so permission is never granted.
-            if (spec->operation == Operation::NotificationIsPermissionGranted) return answer.resolve(false);
-            if (spec->operation == Operation::NotificationRequestPermission) return answer.resolve("denied");
+            if (entry->operation == Operation::NotificationIsPermissionGranted) return answer.resolve(false);
+            if (entry->operation == Operation::NotificationRequestPermission) return answer.resolve("denied");
             break;
         case Family::Dialog:
         case Family::Autostart:

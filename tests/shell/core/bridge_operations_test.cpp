@@ -29,31 +29,31 @@ TEST(BridgeOperations, AccessTableCoversExactlyTheDescribedOperations) {
     }
     std::set<std::string_view> enabled;
     for (const FamilyRule& rule : test::families) enabled.insert(rule.family);
-    for (const OperationSpec& spec : bridge_operations()) {
-        if (!enabled.contains(spec.family_name)) continue;
-        EXPECT_TRUE(listed.contains(qualified(spec.family_name, spec.name)))
-            << qualified(spec.family_name, spec.name) << " is neither honoured nor refused";
+    for (const OperationEntry& entry : bridge_operations()) {
+        if (!enabled.contains(entry.family_name)) continue;
+        EXPECT_TRUE(listed.contains(qualified(entry.family_name, entry.name)))
+            << qualified(entry.family_name, entry.name) << " is neither honoured nor refused";
     }
 }
 
 TEST(BridgeOperations, EachOperationIsDescribedOnce) {
     std::set<std::string> names;
     std::set<Operation> operations;
-    for (const OperationSpec& spec : bridge_operations()) {
-        EXPECT_TRUE(names.insert(qualified(spec.family_name, spec.name)).second) << spec.name;
-        EXPECT_TRUE(operations.insert(spec.operation).second) << spec.name;
-        EXPECT_EQ(find_operation(spec.family_name, spec.name), &spec);
+    for (const OperationEntry& entry : bridge_operations()) {
+        EXPECT_TRUE(names.insert(qualified(entry.family_name, entry.name)).second) << entry.name;
+        EXPECT_TRUE(operations.insert(entry.operation).second) << entry.name;
+        EXPECT_EQ(find_operation(entry.family_name, entry.name), &entry);
     }
     EXPECT_EQ(find_operation("window", "no_such_operation"), nullptr);
     EXPECT_EQ(find_operation(host_command_family, "show_window"), nullptr);
 }
 
 TEST(BridgeOperations, ArgumentsAreCheckedByTheirDescription) {
-    const OperationSpec& on_top = *find_operation("window", "set_always_on_top");
-    const OperationSpec& emit = *find_operation("event", "emit");
-    const OperationSpec& register_all = *find_operation("global_shortcut", "register_all");
+    const OperationEntry& on_top = *find_operation("window", "set_always_on_top");
+    const OperationEntry& emit = *find_operation("event", "emit");
+    const OperationEntry& register_all = *find_operation("global_shortcut", "register_all");
     struct Case {
-        const OperationSpec* spec;
+        const OperationEntry* entry;
         nlohmann::json args;
         const char* error;  // nullptr: accepted
     };
@@ -69,7 +69,7 @@ TEST(BridgeOperations, ArgumentsAreCheckedByTheirDescription) {
         {&register_all, {{"shortcuts", {"Ctrl+`", 4}}}, "argument 'shortcuts' must be a list of strings"},
     };
     for (const Case& c : cases) {
-        const auto checked = check_arguments(*c.spec, c.args);
+        const auto checked = check_arguments(*c.entry, c.args);
         if (c.error == nullptr) {
             EXPECT_TRUE(checked.ok()) << c.args.dump() << ": " << checked.error().message;
         } else {

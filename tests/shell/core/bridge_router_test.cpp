@@ -42,8 +42,8 @@ public:
 private:
     // The operation's name on the bridge, as the table gives it.
     static std::string name_of(Operation op) {
-        for (const OperationSpec& spec : bridge_operations()) {
-            if (spec.operation == op) return std::string(spec.name);
+        for (const OperationEntry& entry : bridge_operations()) {
+            if (entry.operation == op) return std::string(entry.name);
         }
         return "?";
     }

@@ -110,33 +110,33 @@ enum class Operation {
 enum class ArgType { String, Boolean, StringList, Any };
 enum class Presence { Required, Optional };
 
-struct ArgSpec {
+struct ArgumentEntry {
     std::string_view name;
     ArgType type;
     Presence presence;
 };
 
-struct OperationSpec {
+struct OperationEntry {
     Family family;
     std::string_view family_name;  // as named on the bridge, e.g. "global_shortcut"
     std::string_view name;         // e.g. "register_all"
     Operation operation;
-    std::span<const ArgSpec> args;  // arguments not listed here are ignored
-    std::string_view result;        // what the answer holds, in the page's type notation
+    std::span<const ArgumentEntry> args;  // arguments not listed here are ignored
+    std::string_view result;              // what the answer holds, in the page's type notation
 };
 
 // Host commands travel as family "command" with the command's name as the operation; the
 // host decides which names exist, so they are not in the table.
 inline constexpr std::string_view host_command_family = "command";
 
-std::span<const OperationSpec> bridge_operations();
+std::span<const OperationEntry> bridge_operations();
 
 // The entry for `family`.`name`, or nullptr.
-const OperationSpec* find_operation(std::string_view family, std::string_view name);
+const OperationEntry* find_operation(std::string_view family, std::string_view name);
 
-// Succeeds when `args` carries every required argument of `spec` with its type and every
+// Succeeds when `args` carries every required argument of `entry` with its type and every
 // optional one that is present with its type.
-Result<void> check_arguments(const OperationSpec& spec, const nlohmann::json& args);
+Result<void> check_arguments(const OperationEntry& entry, const nlohmann::json& args);
 
 // The table as JSON, for the page's build and its tests.
 nlohmann::json describe_bridge_operations();
