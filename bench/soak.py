@@ -14,6 +14,7 @@ import sys
 import time
 
 from bench import Bar, descendants, pss_kib, wait_for
+from desktop import Desktop
 
 
 def weigh(bar):
@@ -65,7 +66,8 @@ def main():
     parser.add_argument("--warm-up", type=int, default=100)
     args = parser.parse_args()
 
-    bar = Bar()
+    desktop = Desktop().start()
+    bar = Bar(desktop)
     try:
         # The first press after start may still be settling: start from an agreed, hidden bar.
         time.sleep(2)
@@ -106,6 +108,7 @@ def main():
         print(f"hot-key presses that did not bring the bar up: {len(missed)}" + "".join(f"\n  {m}" for m in missed))
     finally:
         bar.stop()
+        desktop.stop()
 
 
 if __name__ == "__main__":
