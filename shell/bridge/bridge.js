@@ -147,6 +147,78 @@
   Object.defineProperty(window, "__LORVANE__", { value: freeze(api), writable: false, configurable: false });
   Object.defineProperty(window, "__lorvane_deliver__", { value: deliver, writable: false, configurable: false });
 
+  // The bar's outline, for the shell: where the screen cannot show a transparent window
+  // (X11 without a compositing manager) the shell shapes the window to the bar. Everything
+  // around the bar is see-through, so the bar is the first element under the page's root
+  // that paints a background; it is measured as laid out, with its corner radius as its
+  // style gives it, when the page mounts, when the window's size changes and when the bar's
+  // box does. The report is no request: only this script holds the token to send it, and it
+  // tells the shell nothing but where the page has drawn the bar.
+  const outlineMessage = "bar-outline\n";
+  const styleOf = window.getComputedStyle.bind(window);
+  const painted = (element) => {
+    const style = styleOf(element);
+    const colour = style.backgroundColor;
+    const clear = !colour || colour === "transparent" || /,\s*0\)$/.test(colour);
+    return !clear || (style.backgroundImage && style.backgroundImage !== "none");
+  };
+  const findBar = (root) => {
+    const queue = [root];
+    while (queue.length) {
+      const element = queue.shift();
+      if (element !== root && painted(element)) return element;
+      queue.push(...element.children);
+    }
+    return null;
+  };
+  let pageRoot = null;
+  let bar = null;
+  let reported = "";
+  let measuring = false;
+  const resizes = typeof ResizeObserver === "function" ? new ResizeObserver(() => measureSoon()) : null;
+  const measure = () => {
+    measuring = false;
+    if (!pageRoot) return;
+    const found = findBar(pageRoot);
+    if (found !== bar) {
+      if (resizes && bar) resizes.unobserve(bar);
+      bar = found;
+      if (resizes && bar) resizes.observe(bar);
+    }
+    if (!bar) return;
+    const box = bar.getBoundingClientRect();
+    if (!(box.width > 0 && box.height > 0 && window.innerWidth > 0 && window.innerHeight > 0)) return;
+    const text = stringify({
+      x: box.left,
+      y: box.top,
+      width: box.width,
+      height: box.height,
+      radius: parseFloat(styleOf(bar).borderTopLeftRadius) || 0,
+      viewport: { width: window.innerWidth, height: window.innerHeight },
+    });
+    if (text === reported) return;
+    reported = text;
+    token.then((secret) => post(secret + "\n" + outlineMessage + text)).catch(() => {});
+  };
+  const measureSoon = () => {
+    if (measuring) return;
+    measuring = true;
+    setTimeout(measure, 0);
+  };
+  const watchPage = () => {
+    pageRoot = document.getElementById("root");
+    if (!pageRoot) return;
+    // The page mounts its view into the root, and may mount it anew.
+    new MutationObserver(measureSoon).observe(pageRoot, { childList: true });
+    if (resizes) resizes.observe(pageRoot);
+    measureSoon();
+  };
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", watchPage, { once: true });
+  else watchPage();
+  window.addEventListener("resize", measureSoon);
+  // Late stylesheets change the layout without a mutation.
+  window.addEventListener("load", measureSoon);
+
   // Dialogs belong to a family the page may not use: the request is refused, nothing shows,
   // and the refusal surfaces as an unhandled error.
   const dialog = (op, message) => {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bar_shape.hpp"
 #include "gobject_ptr.hpp"
 #include "page_scheme.hpp"
 
@@ -153,6 +154,8 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
                      }),
                      self.get());
 
+    self->bar_shape_ = BarShape::watch(window, view);
+
     // Realised while hidden, so that it has a monitor to centre on from the start.
     gtk_widget_realize(window);
     if (settings.maximized) {
@@ -173,6 +176,10 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::load(std::string_view uri) { webkit_web_view_load_uri(web_view_, std::string(uri).c_str()); }
+
+void MainWindow::bar_laid_out(std::string_view report) {
+    if (bar_shape_) bar_shape_->bar_laid_out(report);
+}
 
 void MainWindow::on_state_changed(unsigned changed, unsigned now) {
     // While hidden the window manager tells us nothing reliable about minimising: the state

@@ -23,6 +23,8 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace lorvane::shell::gtk {
 
+class BarShape;
+
 class MainWindow : public Window, public WindowBackend {
 public:
     using Closed = std::function<void()>;
@@ -60,6 +62,8 @@ public:
     WebKitWebView* web_view() const { return web_view_; }
     GtkWidget* widget() const { return window_.get(); }
     void load(std::string_view uri);
+    // The bridge script's report of where the page has laid out the bar.
+    void bar_laid_out(std::string_view report);
 
 private:
     MainWindow() = default;
@@ -75,6 +79,8 @@ private:
     // Created maximised while hidden: the window manager has not seen it yet, so the
     // maximised size is the monitor's until the first centring returns it to normal.
     bool maximized_while_unmapped_ = false;
+    // The window's shape where the screen cannot show it transparent; none elsewhere.
+    std::unique_ptr<BarShape> bar_shape_;
 };
 
 }  // namespace lorvane::shell::gtk

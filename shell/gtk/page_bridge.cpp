@@ -8,6 +8,7 @@
 #include "global_shortcuts.hpp"
 #include "gobject_ptr.hpp"
 #include "lorvane/project_facts.hpp"
+#include "lorvane/shell/bar_outline.hpp"
 #include "lorvane/shell/bridge_protocol.hpp"
 #include "main_window.hpp"
 #include "page_scheme.hpp"
@@ -153,7 +154,13 @@ void PageBridge::receive(std::string_view text, std::function<void(std::string)>
         reply(encode_error(0, "bridge message refused: it does not come from the application's page"));
         return;
     }
-    router_.handle(text.substr(newline + 1), std::move(reply));
+    const std::string_view body = text.substr(newline + 1);
+    if (body.starts_with(bar_outline_message)) {
+        if (window_ != nullptr) window_->bar_laid_out(body.substr(bar_outline_message.size()));
+        reply("null");
+        return;
+    }
+    router_.handle(body, std::move(reply));
 }
 
 void PageBridge::push(std::string_view kind, const nlohmann::json& payload) {

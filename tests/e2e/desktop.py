@@ -23,6 +23,9 @@ BUILD = Path(os.environ.get("LORVANE_BUILD_DIR", ROOT / "build"))
 EXECUTABLE = Path(os.environ.get("LORVANE_EXECUTABLE", BUILD / "lorvane"))
 PYTHON = "/usr/bin/python3"
 BACKDROP = (128, 128, 128)  # what the compositing manager draws behind all windows
+# The desktop's own background: what shows behind the windows when no compositing manager
+# draws (the compositing manager's backdrop covers it).
+DESKTOP_BACKGROUND = (40, 110, 170)
 
 
 def blend(colour, alpha, under=BACKDROP):
@@ -40,8 +43,12 @@ def close_to(actual, expected, tolerance=3):
 
 
 class Desktop:
-    def __init__(self, width=1920, height=1080):
+    def __init__(self, width=1920, height=1080, compositor=True):
+        """`compositor`: start a compositing manager with the desktop (one can be started and
+        stopped later too)."""
         self.width, self.height = width, height
+        self.compositor_at_start = compositor
+        self.compositor = None
         self.home = Path(tempfile.mkdtemp(prefix="lorvane-home-"))
         self.runtime = Path(tempfile.mkdtemp(prefix="lorvane-run-"))
         os.chmod(self.runtime, 0o700)
@@ -95,9 +102,11 @@ class Desktop:
         self._spawn(["openbox"])
         self.display = xdisplay.Display(self.env["DISPLAY"])
         wait_for(self._wm_ready, what="the window manager")
+        self._paint_background()
         # A compositing manager, so that transparent windows are drawn as such, over its
         # plain grey backdrop.
-        self._spawn(["xcompmgr", "-n"])
+        if self.compositor_at_start:
+            self.start_compositor()
         watcher = subprocess.Popen([PYTHON, str(HERE / "sni_watcher.py")], env=self.env,
                                    stdout=subprocess.PIPE, text=True)
         self.processes.append(watcher)
@@ -110,6 +119,30 @@ class Desktop:
         process = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         return process
+
+    def _paint_background(self):
+        root = self.display.screen().root
+        r, g, b = DESKTOP_BACKGROUND
+        root.change_attributes(background_pixel=(r << 16) | (g << 8) | b)
+        root.clear_area()
+        self.display.sync()
+
+    # -- the compositing manager -----------------------------------------------------------
+    def composited(self):
+        """Whether a compositing manager holds the screen, as programs learn it."""
+        owner = self.display.get_selection_owner(self.display.intern_atom("_NET_WM_CM_S0"))
+        return owner not in (X.NONE, 0)
+
+    def start_compositor(self):
+        self.compositor = self._spawn(["xcompmgr", "-n"])
+        wait_for(self.composited, what="the compositing manager")
+
+    def stop_compositor(self):
+        self.compositor.terminate()
+        self.compositor.wait(timeout=10)
+        self.processes.remove(self.compositor)
+        self.compositor = None
+        wait_for(lambda: not self.composited(), what="the compositing manager to leave")
 
     def _wm_ready(self):
         atom = self.display.intern_atom("_NET_SUPPORTING_WM_CHECK")

@@ -16,6 +16,11 @@
 
 namespace lorvane::shell {
 
+// What the bridge script's report begins with, after its token line. The page's own requests
+// are JSON objects there, so this is no request the page can make: only the bridge script,
+// which alone holds the token, sends it.
+inline constexpr std::string_view bar_outline_message = "bar-outline\n";
+
 // In the page's CSS pixels: the bar's border box, its corner radius, and the size of the
 // viewport it was laid out in.
 struct BarOutline {
