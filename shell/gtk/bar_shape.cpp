@@ -1,5 +1,7 @@
 #include "bar_shape.hpp"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -8,10 +10,8 @@
 namespace lorvane::shell::gtk {
 namespace {
 
-struct RegionDestroy {
-    void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
-};
-using RegionPtr = std::unique_ptr<cairo_region_t, RegionDestroy>;
+// Both shapes at once: what shows of the window is what takes the pointer.
+constexpr int shape_kinds[] = {ShapeBounding, ShapeInput};
 
 bool same(const std::vector<Rect>& a, const std::vector<Rect>& b) {
     if (a.size() != b.size()) return false;
@@ -25,7 +25,18 @@ bool same(const std::vector<Rect>& a, const std::vector<Rect>& b) {
 }  // namespace
 
 std::unique_ptr<BarShape> BarShape::watch(GtkWidget* window, GtkWidget* view) {
-    if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(window))) return nullptr;
+    GdkDisplay* display = gtk_widget_get_display(window);
+    if (!GDK_IS_X11_DISPLAY(display)) return nullptr;
+    int event_base = 0;
+    int error_base = 0;
+    int major = 0;
+    int minor = 0;
+    // Input shapes came with version 1.1 of the extension.
+    if (!XShapeQueryExtension(GDK_DISPLAY_XDISPLAY(display), &event_base, &error_base) ||
+        !XShapeQueryVersion(GDK_DISPLAY_XDISPLAY(display), &major, &minor) || major < 1 || (major == 1 && minor < 1)) {
+        g_message("the X server cannot shape windows: without a compositing manager the bar's window shows whole");
+        return nullptr;
+    }
     return std::unique_ptr<BarShape>(new BarShape(window, view));
 }
 
@@ -78,18 +89,30 @@ void BarShape::update() {
     }
     if (wanted.has_value() == applied_.has_value() && (!wanted || same(*wanted, *applied_))) return;
 
+    // Straight to the X server rather than through GDK, which holds a shape back until the
+    // window is shown: the window manager would map the window whole, and shape it a moment
+    // later. Set now, the shape is there when the window manager first takes the window.
+    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+    if (gdk_window == nullptr) return;
+    Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
+    const Window xid = GDK_WINDOW_XID(gdk_window);
     if (!wanted) {
-        gtk_widget_shape_combine_region(window_.get(), nullptr);
-        gtk_widget_input_shape_combine_region(window_.get(), nullptr);
+        for (const int kind : shape_kinds) XShapeCombineMask(display, xid, kind, 0, 0, None, ShapeSet);
     } else {
-        RegionPtr region(cairo_region_create());
+        std::vector<XRectangle> rectangles;
+        rectangles.reserve(wanted->size());
         for (const Rect& r : *wanted) {
-            const cairo_rectangle_int_t rectangle{r.x, r.y, r.width, r.height};
-            cairo_region_union_rectangle(region.get(), &rectangle);
+            rectangles.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
+                                            static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
         }
-        gtk_widget_shape_combine_region(window_.get(), region.get());
-        gtk_widget_input_shape_combine_region(window_.get(), region.get());
+        // Top to bottom and never overlapping, but rows of a band may differ: Unsorted is
+        // the ordering that promises nothing.
+        for (const int kind : shape_kinds) {
+            XShapeCombineRectangles(display, xid, kind, 0, 0, rectangles.data(), static_cast<int>(rectangles.size()),
+                                    ShapeSet, Unsorted);
+        }
     }
+    XFlush(display);
     g_debug("window shape: %s", wanted ? (std::to_string(wanted->size()) + " rectangles").c_str() : "none");
     applied_ = std::move(wanted);
 }
