@@ -86,7 +86,8 @@ std::vector<Rect> outline_rectangles(const BarOutline& outline, Size view) {
 
     // Pixels cut from each end of the rows inside the corners, from the edge inward; the rows
     // between the top and bottom corners are whole. The two bands never share a row.
-    const int corner_rows = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(radius)), height / 2));
+    const int corner_rows =
+        static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(radius)), height / 2));
     std::vector<int> insets;
     for (int row = 0; row < corner_rows; ++row) insets.push_back(corner_inset(radius, row));
 
@@ -96,8 +97,8 @@ std::vector<Rect> outline_rectangles(const BarOutline& outline, Size view) {
         const std::int64_t y0 = std::max<std::int64_t>(y, 0);
         const std::int64_t y1 = std::min<std::int64_t>(y + h, view.height);
         if (x1 <= x0 || y1 <= y0) return;
-        rectangles.push_back(Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                                  static_cast<int>(y1 - y0)});
+        rectangles.push_back(
+            Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)});
     };
     // Runs of rows with the same inset become one rectangle, in screen order: the top band
     // starts at the edge, the bottom band ends there.

@@ -50,10 +50,9 @@ BarShape::BarShape(GtkWidget* window, GtkWidget* view)
                      }),
                      this);
     // A new size scales the last outline until the page reports its new layout.
-    g_signal_connect(view, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer data) {
-                         static_cast<BarShape*>(data)->update();
-                     }),
-                     this);
+    g_signal_connect(
+        view, "size-allocate",
+        G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer data) { static_cast<BarShape*>(data)->update(); }), this);
 }
 
 BarShape::~BarShape() {
@@ -103,7 +102,8 @@ void BarShape::update() {
         rectangles.reserve(wanted->size());
         for (const Rect& r : *wanted) {
             rectangles.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
-                                            static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
+                                            static_cast<unsigned short>(r.width),
+                                            static_cast<unsigned short>(r.height)});
         }
         // Top to bottom and never overlapping, but rows of a band may differ: Unsorted is
         // the ordering that promises nothing.

@@ -124,8 +124,8 @@ TEST(BarOutline, ParsesTheBridgeReport) {
     EXPECT_EQ(outline->viewport_width, 1920);
     EXPECT_EQ(outline->viewport_height, 100);
     // Scrolled or shifted out of view to the top-left: negative positions are layouts too.
-    EXPECT_TRUE(parse_bar_outline(
-        R"({"x":-20,"y":-5,"width":10,"height":10,"radius":0,"viewport":{"width":10,"height":10}})"));
+    EXPECT_TRUE(
+        parse_bar_outline(R"({"x":-20,"y":-5,"width":10,"height":10,"radius":0,"viewport":{"width":10,"height":10}})"));
 }
 
 TEST(BarOutline, RefusesReportsThatAreNotAnOutline) {
