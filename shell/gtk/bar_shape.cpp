@@ -49,6 +49,9 @@ BarShape::BarShape(GtkWidget* window, GtkWidget* view)
                          static_cast<BarShape*>(data)->update();
                      }),
                      this);
+    g_signal_connect(window, "notify::scale-factor",
+                     G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) { static_cast<BarShape*>(data)->update(); }),
+                     this);
     // A new size scales the last outline until the page reports its new layout.
     g_signal_connect(
         view, "size-allocate",
@@ -58,6 +61,7 @@ BarShape::BarShape(GtkWidget* window, GtkWidget* view)
 BarShape::~BarShape() {
     g_signal_handlers_disconnect_by_data(screen_, this);
     g_signal_handlers_disconnect_by_data(view_.get(), this);
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
 }
 
 void BarShape::bar_laid_out(std::string_view report) {
@@ -86,13 +90,17 @@ void BarShape::update() {
             }
         }
     }
-    if (wanted.has_value() == applied_.has_value() && (!wanted || same(*wanted, *applied_))) return;
+    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+    if (gdk_window == nullptr) return;
+    // GTK measures in its own pixels; the X server in the screen's.
+    const int scale = gdk_window_get_scale_factor(gdk_window);
+    if (wanted.has_value() == applied_.has_value() &&
+        (!wanted || (same(*wanted, *applied_) && scale == applied_scale_)))
+        return;
 
     // Straight to the X server rather than through GDK, which holds a shape back until the
     // window is shown: the window manager would map the window whole, and shape it a moment
     // later. Set now, the shape is there when the window manager first takes the window.
-    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
-    if (gdk_window == nullptr) return;
     Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
     const Window xid = GDK_WINDOW_XID(gdk_window);
     if (!wanted) {
@@ -101,9 +109,9 @@ void BarShape::update() {
         std::vector<XRectangle> rectangles;
         rectangles.reserve(wanted->size());
         for (const Rect& r : *wanted) {
-            rectangles.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
-                                            static_cast<unsigned short>(r.width),
-                                            static_cast<unsigned short>(r.height)});
+            rectangles.push_back(XRectangle{static_cast<short>(r.x * scale), static_cast<short>(r.y * scale),
+                                            static_cast<unsigned short>(r.width * scale),
+                                            static_cast<unsigned short>(r.height * scale)});
         }
         // Top to bottom and never overlapping, but rows of a band may differ: Unsorted is
         // the ordering that promises nothing.
@@ -115,6 +123,7 @@ void BarShape::update() {
     XFlush(display);
     g_debug("window shape: %s", wanted ? (std::to_string(wanted->size()) + " rectangles").c_str() : "none");
     applied_ = std::move(wanted);
+    applied_scale_ = scale;
 }
 
 }  // namespace lorvane::shell::gtk

@@ -44,6 +44,7 @@ private:
     std::optional<BarOutline> outline_;
     // What the window was last given: no shape (nullopt) or these rectangles.
     std::optional<std::vector<Rect>> applied_;
+    int applied_scale_ = 1;
 };
 
 }  // namespace lorvane::shell::gtk

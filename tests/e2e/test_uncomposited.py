@@ -58,16 +58,19 @@ class Below:
         self.display.sync()
         wait_for(lambda: self.window.get_attributes().map_state == X.IsViewable, what="the window below")
 
-    def clicked_at(self, x, y):
-        """Clicks at (x, y) of the screen; whether the press reached this window."""
+    def clicked_at(self, x, y, patience=3.0):
+        """Clicks at (x, y) of the screen; whether the press reached this window within
+        `patience` seconds."""
         while self.display.pending_events():
             self.display.next_event()
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=self.desktop.env, check=True)
-        time.sleep(0.3)
-        pressed = False
-        while self.display.pending_events():
-            pressed |= self.display.next_event().type == X.ButtonPress
-        return pressed
+        deadline = time.monotonic() + patience
+        while time.monotonic() < deadline:
+            while self.display.pending_events():
+                if self.display.next_event().type == X.ButtonPress:
+                    return True
+            time.sleep(0.05)
+        return False
 
 
 def screen_pixel(app, dx, dy):
@@ -81,8 +84,7 @@ def shaped(app):
 
 def test_the_desktop_shows_around_the_bar_and_takes_the_clicks_beside_it(plain_desktop, summoned, shots):
     app = summoned
-    app.desktop = plain_desktop
-    wait_for(lambda: close(screen_pixel(app, 960, 50), BAR_UNCOMPOSITED), what="the bar to be painted")
+    wait_for(lambda: close(screen_pixel(app, 960, 50), BAR_UNCOMPOSITED), what="the bar to be painted", timeout=20)
     wait_for(lambda: close(screen_pixel(app, 100, 50), DESKTOP_BACKGROUND), what="the desktop beside the bar")
     plain_desktop.screenshot(shots / "uncomposited.png")
 
@@ -120,7 +122,6 @@ def test_the_desktop_shows_around_the_bar_and_takes_the_clicks_beside_it(plain_d
 
 def test_the_shape_follows_the_compositing_manager(plain_desktop, summoned, shots):
     app = summoned
-    app.desktop = plain_desktop
     # Beside the bar, right of the window below.
     BESIDE = 360
     below = Below(plain_desktop)
