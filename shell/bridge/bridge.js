@@ -159,7 +159,7 @@
   const painted = (element) => {
     const style = styleOf(element);
     const colour = style.backgroundColor;
-    const clear = !colour || colour === "transparent" || /,\s*0\)$/.test(colour);
+    const clear = !colour || colour === "transparent" || /^rgba\(.*,\s*0\)$/.test(colour);
     return !clear || (style.backgroundImage && style.backgroundImage !== "none");
   };
   const findBar = (root) => {

@@ -89,8 +89,12 @@ describe("the bar's outline", () => {
 
     mountPage({ left: 0, top: 0, width: 300, height: 40 }, "background-color: #0b1215f2; border-top-left-radius: 4px 8px");
     await settle();
+    // Opaque black is painted too, though its colour ends in a zero.
+    mountPage({ left: 5, top: 5, width: 300, height: 40 }, "background-color: rgb(0, 0, 0)");
+    await settle();
     expect(reports().slice(before)).toEqual([
       expect.objectContaining({ x: 0, y: 0, width: 300, height: 40, radius: 4 }),
+      expect.objectContaining({ x: 5, y: 5, width: 300, height: 40, radius: 0 }),
     ]);
   });
 });
