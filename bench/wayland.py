@@ -47,7 +47,10 @@ class WaylandBar:
         wait_for(lambda: bound(desktop), 30, what="the hot key bound")
         # The first press after start dismisses (the window starts hidden, not minimised).
         press(desktop)
-        wait_for(lambda: self.app.caption() == "Show", 10, what="the first press")
+        wait_for(lambda: self.app.caption() == "Show", 30, what="the first press")
+        # The first summon paints the page for the first time; the rounds measure the ones after.
+        self.summon()
+        self.dismiss()
 
     def centre(self):
         """The bar's middle pixel, captured alone (a whole-screen capture takes far longer)."""
@@ -60,11 +63,11 @@ class WaylandBar:
 
     def summon(self):
         press(self.desktop)
-        wait_for(self.summoned, timeout=5, interval=0.0005, what="the summoned bar")
+        wait_for(self.summoned, timeout=30, interval=0.0005, what="the summoned bar")
 
     def dismiss(self):
         press(self.desktop)
-        wait_for(lambda: self.centre() == BACKGROUND, timeout=5, what="the dismissed bar")
+        wait_for(lambda: self.centre() == BACKGROUND, timeout=30, what="the dismissed bar")
 
     def stop(self):
         self.app.stop()
@@ -146,6 +149,13 @@ def main():
             if args.only in (None, "summon"):
                 times = wayland_summon(bar, args.rounds)
                 print(f"Wayland summon (portal press -> bar painted), {args.rounds} rounds: {summary(times)}")
+                # Each look at the screen is a grim run: the figure above is late by up to one.
+                looks = []
+                for _ in range(20):
+                    started = time.monotonic()
+                    bar.centre()
+                    looks.append((time.monotonic() - started) * 1000)
+                print(f"  one look at the screen (grim, 1 pixel): {summary(looks)}")
             if args.only in (None, "keys"):
                 wrong = wayland_lost_keys(bar, 40, args.rounds)
                 print(f"Wayland lost keys from hidden, 40 ms apart: {len(wrong)} of {args.rounds} rounds lost or"
