@@ -12,7 +12,9 @@ void show_window(shell::App& app) {
     shell::TrayItem& item = *must(app.get_item(toggle_item_id));
     must(item.set_title(std::string(hide_caption)));
     must(window.show());
-    must(window.center());
+    // Where the desktop places windows itself (an ordinary window on Wayland) centring is
+    // refused, and the window stays where the desktop put it.
+    (void)window.center();
 }
 
 void hide_window(shell::App& app) {

@@ -1,6 +1,14 @@
 #include "lorvane/shell/window_backend.hpp"
 
 namespace lorvane::shell {
+namespace {
+
+Result<nlohmann::json> done_null(Result<void> result) {
+    if (!result) return result.error();
+    return nlohmann::json(nullptr);
+}
+
+}  // namespace
 
 Result<void> center_window(WindowBackend& window) {
     const auto monitor = window.nearest_monitor_bounds();
@@ -18,30 +26,19 @@ Result<nlohmann::json> run_window_operation(WindowBackend& window, Operation op,
     case Operation::WindowIsMaximized:
         return nlohmann::json(window.is_maximized());
     case Operation::WindowMinimize:
-        window.minimize();
-        break;
+        return done_null(window.minimize());
     case Operation::WindowUnminimize:
-        window.unminimize();
-        break;
+        return done_null(window.unminimize());
     case Operation::WindowMaximize:
-        window.maximize();
-        break;
+        return done_null(window.maximize());
     case Operation::WindowUnmaximize:
-        window.unmaximize();
-        break;
+        return done_null(window.unmaximize());
     case Operation::WindowToggleMaximize:
-        if (window.is_maximized()) {
-            window.unmaximize();
-        } else {
-            window.maximize();
-        }
-        break;
+        return done_null(window.is_maximized() ? window.unmaximize() : window.maximize());
     case Operation::WindowSetAlwaysOnTop:
-        window.set_always_on_top(args.at("value").get<bool>());
-        break;
+        return done_null(window.set_always_on_top(args.at("value").get<bool>()));
     case Operation::WindowSetFocus:
-        window.set_focus();
-        break;
+        return done_null(window.set_focus());
     case Operation::WindowScaleFactor:
     case Operation::WindowInnerPosition:
     case Operation::WindowOuterPosition:
@@ -64,7 +61,6 @@ Result<nlohmann::json> run_window_operation(WindowBackend& window, Operation op,
     default:
         return make_error("the window does not carry out this operation");
     }
-    return nlohmann::json(nullptr);
 }
 
 }  // namespace lorvane::shell

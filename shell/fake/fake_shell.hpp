@@ -45,12 +45,30 @@ public:
     void restore_normal_size() override;
     void move_to(Point position) override;
     bool is_minimized() const override { return minimized; }
-    void minimize() override { minimized = true; }
-    void unminimize() override { minimized = false; }
-    void maximize() override { maximized = true; }
-    void unmaximize() override { maximized = false; }
-    void set_always_on_top(bool on_top) override { always_on_top = on_top; }
-    void set_focus() override { ++focus_requests; }
+    Result<void> minimize() override {
+        minimized = true;
+        return {};
+    }
+    Result<void> unminimize() override {
+        minimized = false;
+        return {};
+    }
+    Result<void> maximize() override {
+        maximized = true;
+        return {};
+    }
+    Result<void> unmaximize() override {
+        maximized = false;
+        return {};
+    }
+    Result<void> set_always_on_top(bool on_top) override {
+        always_on_top = on_top;
+        return {};
+    }
+    Result<void> set_focus() override {
+        ++focus_requests;
+        return {};
+    }
     Result<nlohmann::json> query(Operation op) const override;
 
     // Observable state.

@@ -90,7 +90,7 @@ Result<void> GlobalShortcuts::grab(const Grab& grab) {
     return {};
 }
 
-Result<void> GlobalShortcuts::add(const Accelerator& accelerator) {
+Result<void> GlobalShortcuts::take(const Accelerator& accelerator) {
     const std::string name = to_string(accelerator);
     if (contains(accelerator)) return {};
     const unsigned keycode = key_code_for(x_display(), accelerator.key);

@@ -11,37 +11,30 @@
 #include <string>
 #include <vector>
 
+#include "hot_keys.hpp"
 #include "keyboard_hold.hpp"
 #include "lorvane/shell/accelerator.hpp"
 #include "lorvane/shell/result.hpp"
-#include "lorvane/shell/shortcut_registry.hpp"
 
 namespace lorvane::shell::gtk {
 
-class GlobalShortcuts : public ShortcutBackend {
+class GlobalShortcuts : public HotKeys {
 public:
-    // Called on the loop thread with the accelerator's canonical text and the X time of the press.
-    using Pressed = std::function<void(const std::string& accelerator, std::uint32_t time)>;
-    // Asked at each press: whether the press is about to bring our window up, so that the
-    // keys typed until it has the focus are held for it.
-    using WillRaise = std::function<bool()>;
-
     GlobalShortcuts(Pressed pressed, WillRaise will_raise);
     ~GlobalShortcuts() override;
     GlobalShortcuts(const GlobalShortcuts&) = delete;
     GlobalShortcuts& operator=(const GlobalShortcuts&) = delete;
 
-    // Fails when the key has no key code here or another client holds the combination.
-    Result<void> add(const Accelerator& accelerator) override;
+    // Answers at once: fails when the key has no key code here or another client holds the
+    // combination.
+    void add(const Accelerator& accelerator, Added done) override { done(take(accelerator)); }
     Result<void> remove(const Accelerator& accelerator) override;
     void remove_all() override;
     bool contains(const Accelerator& accelerator) const override;
 
     // The window that keys typed right after a raising press are held for.
-    void hold_keys_for(GtkWidget* window) { hold_.set_target(window); }
-
-    // The X time of the latest press, 0 before the first.
-    std::uint32_t last_press_time() const { return last_press_time_; }
+    void hold_keys_for(GtkWidget* window) override { hold_.set_target(window); }
+    std::uint32_t last_press_time() const override { return last_press_time_; }
 
     // Used by the X event filter: a key event on the root window (true when it was ours),
     // any other event, and a new keyboard mapping.
@@ -50,6 +43,8 @@ public:
     void keyboard_changed();
 
 private:
+    Result<void> take(const Accelerator& accelerator);
+
     struct Grab {
         std::string name;  // canonical accelerator text
         std::string key;   // the accelerator's key, found again when the mapping changes

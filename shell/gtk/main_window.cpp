@@ -1,6 +1,5 @@
 #include "main_window.hpp"
 
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,7 +8,9 @@
 #include <vector>
 
 #include "bar_shape.hpp"
+#include "display_kind.hpp"
 #include "gobject_ptr.hpp"
+#include "layer_surface.hpp"
 #include "page_scheme.hpp"
 
 namespace lorvane::shell::gtk {
@@ -54,6 +55,20 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
     if (uri != nullptr && is_own_page(uri)) return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
+}
+
+// On Wayland the bar is an overlay surface where the compositor offers them, else an ordinary
+// window; on X11 it stays an ordinary window that the window manager is asked to keep above.
+MainWindow::Surface wayland_surface_for(GtkWindow* window, const WindowSettings& settings) {
+    if (display_kind(gtk_widget_get_display(GTK_WIDGET(window))) != DisplayKind::Wayland) {
+        return MainWindow::Surface::X11Window;
+    }
+    auto overlay = make_overlay_surface(window, LogicalSize{settings.width, settings.height});
+    if (!overlay) {
+        g_debug("ordinary window: %s", overlay.error().message.c_str());
+        return MainWindow::Surface::WaylandWindow;
+    }
+    return MainWindow::Surface::WaylandOverlay;
 }
 
 GdkMonitor* primary_monitor(GdkDisplay* display) {
@@ -155,6 +170,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
                      self.get());
 
     self->bar_shape_ = BarShape::watch(window, view);
+    self->surface_ = wayland_surface_for(GTK_WINDOW(window), settings);
 
     // Realised while hidden, so that it has a monitor to centre on from the start.
     gtk_widget_realize(window);
@@ -163,7 +179,11 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
         self->maximized_while_unmapped_ = true;
     }
     if (settings.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
-    if (auto centred = self->center(); !centred) return centred.error();
+    // On Wayland the compositor places the window: an overlay surface in the middle of its
+    // output, an ordinary window wherever the desktop likes.
+    if (self->surface_ == Surface::X11Window) {
+        if (auto centred = self->center(); !centred) return centred.error();
+    }
     if (settings.visible) (void)self->show();
     return self;
 }
@@ -200,7 +220,7 @@ Result<void> MainWindow::show() {
     } else {
         // Shown in answer to the user just now (the tray menu, the hot key): the server's
         // current time lets the window manager hand it the focus.
-        const std::uint32_t now = gdk_x11_get_server_time(gtk_widget_get_window(window_.get()));
+        const std::uint32_t now = present_time(gtk_widget_get_window(window_.get()));
         gtk_widget_show(window_.get());
         gtk_window_present_with_time(GTK_WINDOW(window_.get()), now);
     }
@@ -249,31 +269,119 @@ void MainWindow::restore_normal_size() {
 
 void MainWindow::move_to(Point position) { gtk_window_move(GTK_WINDOW(window_.get()), position.x, position.y); }
 
-Result<void> MainWindow::center() { return center_window(*this); }
-
-void MainWindow::minimize() {
-    minimized_ = true;
-    gtk_window_iconify(GTK_WINDOW(window_.get()));
+Result<void> MainWindow::center() {
+    switch (surface_) {
+    case Surface::X11Window:
+        return center_window(*this);
+    case Surface::WaylandOverlay:
+        // Anchored to no edge, the surface is centred on its output by the compositor.
+        return {};
+    case Surface::WaylandWindow:
+        break;
+    }
+    return make_error("the desktop places windows itself here: the window cannot centre itself");
 }
 
-void MainWindow::unminimize() {
+Result<void> MainWindow::minimize() {
+    GtkWidget* window = window_.get();
+    switch (surface_) {
+    case Surface::X11Window:
+    case Surface::WaylandWindow:
+        minimized_ = true;
+        gtk_window_iconify(GTK_WINDOW(window));
+        return {};
+    case Surface::WaylandOverlay:
+        // No taskbar to minimise to: the bar leaves the screen until it is restored.
+        if (!minimized_) shown_before_minimize_ = gtk_widget_get_visible(window);
+        minimized_ = true;
+        gtk_widget_hide(window);
+        return {};
+    }
+    return {};
+}
+
+Result<void> MainWindow::unminimize() {
+    GtkWidget* window = window_.get();
+    const bool was_minimized = minimized_;
     minimized_ = false;
-    gtk_window_deiconify(GTK_WINDOW(window_.get()));
+    switch (surface_) {
+    case Surface::X11Window:
+        gtk_window_deiconify(GTK_WINDOW(window));
+        return {};
+    case Surface::WaylandWindow:
+        // Wayland has no request to leave the minimised state: the window is mapped afresh.
+        if (was_minimized && gtk_widget_get_visible(window)) {
+            gtk_widget_hide(window);
+            gtk_widget_show(window);
+        }
+        return {};
+    case Surface::WaylandOverlay:
+        if (was_minimized && shown_before_minimize_) gtk_widget_show(window);
+        shown_before_minimize_ = false;
+        return {};
+    }
+    return {};
 }
 
-void MainWindow::maximize() { gtk_window_maximize(GTK_WINDOW(window_.get())); }
-void MainWindow::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_.get())); }
+Result<void> MainWindow::maximize() {
+    if (surface_ == Surface::WaylandOverlay)
+        return make_error("the bar is an overlay surface here: it cannot be maximised");
+    gtk_window_maximize(GTK_WINDOW(window_.get()));
+    return {};
+}
 
-void MainWindow::set_always_on_top(bool on_top) { gtk_window_set_keep_above(GTK_WINDOW(window_.get()), on_top); }
+Result<void> MainWindow::unmaximize() {
+    if (surface_ == Surface::WaylandOverlay)
+        return make_error("the bar is an overlay surface here: it cannot be maximised");
+    gtk_window_unmaximize(GTK_WINDOW(window_.get()));
+    return {};
+}
 
-void MainWindow::set_focus() {
-    if (!gtk_widget_get_visible(window_.get())) return;
-    // The time of the input that asked for the focus (the hot-key press), so that the window
-    // manager grants it; the server's time when we know of none.
-    std::uint32_t time = user_time_ ? user_time_() : 0;
-    if (time == 0) time = gdk_x11_get_server_time(gtk_widget_get_window(window_.get()));
-    gtk_window_present_with_time(GTK_WINDOW(window_.get()), time);
-    gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+Result<void> MainWindow::set_always_on_top(bool on_top) {
+    switch (surface_) {
+    case Surface::X11Window:
+        gtk_window_set_keep_above(GTK_WINDOW(window_.get()), on_top);
+        return {};
+    case Surface::WaylandOverlay:
+        // The overlay layer is above every window, always.
+        if (on_top) return {};
+        return make_error("the bar is an overlay surface here: it always stays above other windows");
+    case Surface::WaylandWindow:
+        if (!on_top) return {};
+        return make_error("this desktop lets no window keep itself above others");
+    }
+    return {};
+}
+
+Result<void> MainWindow::set_focus() {
+    GtkWidget* window = window_.get();
+    switch (surface_) {
+    case Surface::X11Window: {
+        if (!gtk_widget_get_visible(window)) return {};
+        // The time of the input that asked for the focus (the hot-key press), so that the window
+        // manager grants it; the server's time when we know of none.
+        std::uint32_t time = user_time_ ? user_time_() : 0;
+        if (time == 0) time = present_time(gtk_widget_get_window(window));
+        gtk_window_present_with_time(GTK_WINDOW(window), time);
+        gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+        return {};
+    }
+    case Surface::WaylandOverlay:
+        // Shown, the surface holds the keyboard exclusively; hidden, it can hold nothing.
+        if (!gtk_widget_get_visible(window)) return make_error("the window is hidden: it cannot take the focus");
+        gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+        return {};
+    case Surface::WaylandWindow:
+        if (!gtk_widget_get_visible(window)) return make_error("the window is hidden: it cannot take the focus");
+        gtk_window_present(GTK_WINDOW(window));
+        gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+        // The desktop alone decides; all a window can do is ask.
+        if (!gtk_window_is_active(GTK_WINDOW(window))) {
+            return make_error("this desktop decides which window has the focus: it was asked to give it to the bar");
+        }
+        return {};
+    }
+    return {};
 }
 
 Result<nlohmann::json> MainWindow::query(Operation op) const {
@@ -285,6 +393,16 @@ Result<nlohmann::json> MainWindow::query(Operation op) const {
 
     if (op == Operation::WindowScaleFactor) return nlohmann::json(scale);
     if (op == Operation::WindowInnerPosition || op == Operation::WindowOuterPosition) {
+        if (surface_ == Surface::WaylandOverlay) {
+            // The compositor centres the surface on its output.
+            const auto monitor = nearest_monitor_bounds();
+            if (!monitor) return monitor.error();
+            const Point at = centered_position(client_size(), *monitor);
+            return nlohmann::json{{"x", at.x * scale}, {"y", at.y * scale}};
+        }
+        if (surface_ == Surface::WaylandWindow) {
+            return make_error("this desktop does not tell a window where it is on the screen");
+        }
         int x = 0;
         int y = 0;
         if (gdk_window != nullptr) {

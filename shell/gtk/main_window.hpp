@@ -51,12 +51,12 @@ public:
     void restore_normal_size() override;
     void move_to(Point position) override;
     bool is_minimized() const override { return minimized_; }
-    void minimize() override;
-    void unminimize() override;
-    void maximize() override;
-    void unmaximize() override;
-    void set_always_on_top(bool on_top) override;
-    void set_focus() override;
+    Result<void> minimize() override;
+    Result<void> unminimize() override;
+    Result<void> maximize() override;
+    Result<void> unmaximize() override;
+    Result<void> set_always_on_top(bool on_top) override;
+    Result<void> set_focus() override;
     Result<nlohmann::json> query(Operation query) const override;
 
     WebKitWebView* web_view() const { return web_view_; }
@@ -64,6 +64,16 @@ public:
     void load(std::string_view uri);
     // The bridge script's report of where the page has laid out the bar.
     void bar_laid_out(std::string_view report);
+
+    // What the window is on this display. On Wayland a client cannot place, raise or focus an
+    // ordinary window; where the compositor offers overlay surfaces the bar is one, which the
+    // compositor centres, keeps above every window and gives the keyboard while it is shown.
+    enum class Surface {
+        X11Window,
+        WaylandOverlay,
+        WaylandWindow,
+    };
+    Surface surface() const { return surface_; }
 
 private:
     MainWindow() = default;
@@ -75,7 +85,11 @@ private:
     WebKitWebView* web_view_ = nullptr;
     Closed on_closed_;
     UserTime user_time_;
+    Surface surface_ = Surface::X11Window;
     bool minimized_ = false;
+    // An overlay surface has no minimised state of its own: minimising takes it off the
+    // screen, and this says to put it back when it is restored.
+    bool shown_before_minimize_ = false;
     // Created maximised while hidden: the window manager has not seen it yet, so the
     // maximised size is the monitor's until the first centring returns it to normal.
     bool maximized_while_unmapped_ = false;

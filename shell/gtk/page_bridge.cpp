@@ -5,8 +5,8 @@
 #include <random>
 
 #include "bridge_script.hpp"
-#include "global_shortcuts.hpp"
 #include "gobject_ptr.hpp"
+#include "hot_keys.hpp"
 #include "lorvane/project_facts.hpp"
 #include "lorvane/shell/bar_outline.hpp"
 #include "lorvane/shell/bridge_protocol.hpp"
@@ -76,10 +76,9 @@ PageBridge::PageBridge(const AppContext& context, App& app, const CommandHandler
                            .shell_version = project_version,
                            .allowed_programs = context.allowed_programs},
               *this) {
-    shortcuts_ = std::make_unique<GlobalShortcuts>(
-        [this](const std::string& canonical, std::uint32_t) { on_hot_key(canonical); },
-        // A press while the window is minimised restores it.
-        [this] { return window_ != nullptr && window_->is_minimized(); });
+    shortcuts_ = make_hot_keys([this](const std::string& canonical, std::uint32_t) { on_hot_key(canonical); },
+                               // A press while the window is minimised restores it.
+                               [this] { return window_ != nullptr && window_->is_minimized(); });
     shortcut_registry_ = std::make_unique<ShortcutRegistry>(*shortcuts_);
 
     content_manager_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
@@ -195,7 +194,7 @@ void PageBridge::open_url(std::string address, Done done) {
 }
 
 void PageBridge::shortcut_op(Operation op, const nlohmann::json& args, Done done) {
-    done(shortcut_registry_->run(op, args));
+    shortcut_registry_->run(op, args, std::move(done));
 }
 
 void PageBridge::event_op(Operation op, const nlohmann::json& args, Done done) {

@@ -20,7 +20,7 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace lorvane::shell::gtk {
 
-class GlobalShortcuts;
+class HotKeys;
 class MainWindow;
 
 class PageBridge : public PageServices {
@@ -59,7 +59,7 @@ private:
     BridgeRouter router_;
     GObjectPtr<WebKitUserContentManager> content_manager_;
     MainWindow* window_ = nullptr;
-    std::unique_ptr<GlobalShortcuts> shortcuts_;
+    std::unique_ptr<HotKeys> shortcuts_;
     std::unique_ptr<ShortcutRegistry> shortcut_registry_;
     std::string token_;
     bool token_issued_ = false;

@@ -415,6 +415,15 @@ Result<void> PortalShortcuts::remove(const Accelerator& accelerator) {
     return {};
 }
 
+void PortalShortcuts::remove_all() {
+    state_->bound.clear();
+    state_->held.clear();
+    if (!state_->session.empty()) {
+        state_->close_session(state_->session);
+        state_->session.clear();
+    }
+}
+
 bool PortalShortcuts::contains(const Accelerator& accelerator) const {
     return state_->bound.contains(to_string(accelerator));
 }

@@ -38,6 +38,8 @@ public:
     // Presses of `accelerator` are no longer reported; the portal offers no way to unbind one
     // shortcut, so the binding goes with the session (or with the next successful add).
     Result<void> remove(const Accelerator& accelerator);
+    // Every shortcut goes, and the session with the desktop's bindings.
+    void remove_all();
     bool contains(const Accelerator& accelerator) const;
 
     struct State;

@@ -40,6 +40,23 @@ def close_to(actual, expected, tolerance=3):
     return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
 
+def install_browser(home):
+    """Makes the stand-in browser the default for web addresses in the home folder `home`."""
+    apps = home / ".local/share/applications"
+    apps.mkdir(parents=True)
+    (apps / "stand-in-browser.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Stand-in browser\n"
+        f"Exec={PYTHON} {HERE / 'stand_in_browser.py'} %u\n"
+        "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\nNoDisplay=true\n"
+    )
+    config = home / ".config"
+    config.mkdir(parents=True)
+    (config / "mimeapps.list").write_text(
+        "[Default Applications]\n"
+        "x-scheme-handler/http=stand-in-browser.desktop\n"
+        "x-scheme-handler/https=stand-in-browser.desktop\n"
+        "x-scheme-handler/mailto=stand-in-browser.desktop\n"
+    )
 
 
 class Desktop:
@@ -70,21 +87,7 @@ class Desktop:
 
     # -- set-up --------------------------------------------------------------------------
     def _install_browser(self):
-        apps = self.home / ".local/share/applications"
-        apps.mkdir(parents=True)
-        (apps / "stand-in-browser.desktop").write_text(
-            "[Desktop Entry]\nType=Application\nName=Stand-in browser\n"
-            f"Exec={PYTHON} {HERE / 'stand_in_browser.py'} %u\n"
-            "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\nNoDisplay=true\n"
-        )
-        config = self.home / ".config"
-        config.mkdir(parents=True)
-        (config / "mimeapps.list").write_text(
-            "[Default Applications]\n"
-            "x-scheme-handler/http=stand-in-browser.desktop\n"
-            "x-scheme-handler/https=stand-in-browser.desktop\n"
-            "x-scheme-handler/mailto=stand-in-browser.desktop\n"
-        )
+        install_browser(self.home)
 
     def start(self):
         number = 50

@@ -16,6 +16,7 @@ import tempfile
 from pathlib import Path
 
 import processes
+from desktop import install_browser
 from portal_bus import PortalBus
 
 HERE = Path(__file__).resolve().parent
@@ -59,8 +60,10 @@ def compositor_account():
 
 
 class WaylandDesktop:
-    def __init__(self, width=1920, height=1080):
+    def __init__(self, width=1920, height=1080, offer_shortcuts=True):
+        """`offer_shortcuts`: whether the stand-in portal offers global shortcuts at all."""
         self.width, self.height = width, height
+        self.offer_shortcuts = offer_shortcuts
         self.home = Path(tempfile.mkdtemp(prefix="lorvane-home-"))
         self.processes = []
         self.bus = None
@@ -80,6 +83,7 @@ class WaylandDesktop:
             "LANG": "C.UTF-8",
             "NO_AT_BRIDGE": "1",
         }
+        install_browser(self.home)
 
     def start(self):
         self._start_bus()
@@ -87,7 +91,7 @@ class WaylandDesktop:
         return self
 
     def _start_bus(self):
-        self.bus = PortalBus(env=self.env)
+        self.bus = PortalBus(offer_shortcuts=self.offer_shortcuts, env=self.env)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
         watcher = subprocess.Popen([PYTHON, str(HERE / "sni_watcher.py")], env=self.env,
                                    stdout=subprocess.PIPE, text=True)
@@ -125,7 +129,9 @@ class WaylandDesktop:
         self.processes.append(sway)
         socket = wait_for(lambda: next(iter(self.runtime.glob("wayland-[0-9]")), None) if sway.poll() is None
                           else self._died(), what="sway's socket")
-        self.env["WAYLAND_DISPLAY"] = str(socket)  # a full path: our clients need no runtime folder of sway's
+        # The socket's name in sway's runtime folder, as a session sets it: the web view's
+        # sandbox lets its web process reach only $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY.
+        self.env["WAYLAND_DISPLAY"] = socket.name
         self.env["XDG_RUNTIME_DIR"] = str(self.runtime)
         self.env["SWAYSOCK"] = str(next(iter(self.runtime.glob("sway-ipc.*.sock")), ""))
         self.env.pop("DISPLAY", None)
@@ -141,6 +147,10 @@ class WaylandDesktop:
         processes.stop_processes(self.processes, grace=5)
         shutil.rmtree(self.home, ignore_errors=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def opened_addresses(self):
+        log = self.home / "opened-addresses.txt"
+        return log.read_text(encoding="utf-8").splitlines() if log.exists() else []
 
     # -- what a user does and sees -------------------------------------------------------
     # Each wtype run plugs in a keyboard of its own and unplugs it when done; clients learn of

@@ -1,6 +1,7 @@
 #include "lorvane/shell/shortcut_registry.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,9 +20,26 @@ public:
     std::set<std::string> held;
     std::vector<std::string> log;
 
-    Result<void> add(const Accelerator& accelerator) override {
+    // When set, adds are answered only when the test calls answer(), as a desktop that asks
+    // the user first does.
+    bool answer_later = false;
+    std::vector<std::pair<std::string, Added>> unanswered;
+
+    void add(const Accelerator& accelerator, Added done) override {
         const std::string name = to_string(accelerator);
         log.push_back("add " + name);
+        if (answer_later) {
+            unanswered.emplace_back(name, std::move(done));
+            return;
+        }
+        done(take(name));
+    }
+    void answer() {
+        auto pending = std::move(unanswered);
+        unanswered.clear();
+        for (auto& [name, done] : pending) done(take(name));
+    }
+    Result<void> take(const std::string& name) {
         if (taken_elsewhere.contains(name)) return make_error(name + " is already registered by another application");
         held.insert(name);
         return {};
@@ -41,7 +59,17 @@ public:
 
 class ShortcutRegistryTest : public ::testing::Test {
 protected:
-    Result<json> run(Operation op, json args) { return registry_.run(op, args); }
+    // The answer, or nothing while the keyboard has not answered yet.
+    std::optional<Result<json>> run_pending(Operation op, json args) {
+        std::optional<Result<json>> answer;
+        registry_.run(op, args, [&answer](Result<json> result) { answer = std::move(result); });
+        return answer;
+    }
+    Result<json> run(Operation op, json args) {
+        auto answer = run_pending(op, std::move(args));
+        if (!answer) return make_error("no answer");
+        return std::move(*answer);
+    }
     FakeKeyboard keyboard_;
     ShortcutRegistry registry_{keyboard_};
 };
@@ -85,6 +113,44 @@ TEST_F(ShortcutRegistryTest, ClearingForANewPageDropsEverything) {
     EXPECT_TRUE(keyboard_.held.empty());
     EXPECT_EQ(registry_.page_text("Ctrl+A"), nullptr);
     EXPECT_EQ(keyboard_.log.back(), "remove all");
+}
+
+TEST_F(ShortcutRegistryTest, AnswersComeWhenTheDesktopAnswers) {
+    keyboard_.answer_later = true;
+    std::optional<Result<json>> answer;
+    registry_.run(Operation::ShortcutRegister, {{"shortcut", "Ctrl+`"}},
+                  [&answer](Result<json> result) { answer = std::move(result); });
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_EQ(registry_.page_text("Ctrl+`"), nullptr);
+    keyboard_.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->ok());
+    ASSERT_NE(registry_.page_text("Ctrl+`"), nullptr);
+
+    // Refused later (the user said no): the promise fails and nothing is recorded.
+    answer.reset();
+    keyboard_.taken_elsewhere.insert("Ctrl+J");
+    registry_.run(Operation::ShortcutRegister, {{"shortcut", "Ctrl+J"}},
+                  [&answer](Result<json> result) { answer = std::move(result); });
+    keyboard_.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->ok());
+    EXPECT_EQ(registry_.page_text("Ctrl+J"), nullptr);
+}
+
+TEST_F(ShortcutRegistryTest, ARegistrationOfAnOldPageRecordsNothing) {
+    keyboard_.answer_later = true;
+    std::optional<Result<json>> answer;
+    registry_.run(Operation::ShortcutRegisterAll, {{"shortcuts", {"Ctrl+A", "Ctrl+B"}}},
+                  [&answer](Result<json> result) { answer = std::move(result); });
+    registry_.clear();  // a new page while the desktop is still deciding
+    keyboard_.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->ok());
+    EXPECT_EQ(registry_.page_text("Ctrl+A"), nullptr);
+    // The late grant is given back, and the rest of the old list is never asked for.
+    EXPECT_TRUE(keyboard_.held.empty());
+    EXPECT_EQ(std::count(keyboard_.log.begin(), keyboard_.log.end(), "add Ctrl+B"), 0);
 }
 
 }  // namespace

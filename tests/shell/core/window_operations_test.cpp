@@ -1,5 +1,6 @@
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,12 +34,19 @@ public:
         position = p;
     }
     bool is_minimized() const override { return minimized; }
-    void minimize() override { log.push_back("minimize"); }
-    void unminimize() override { log.push_back("unminimize"); }
-    void maximize() override { log.push_back("maximize"); }
-    void unmaximize() override { log.push_back("unmaximize"); }
-    void set_always_on_top(bool on_top) override { log.push_back(on_top ? "on top" : "not on top"); }
-    void set_focus() override { log.push_back("focus"); }
+    // The calls the desktop refuses, by log name, with why.
+    std::string refused;
+    Result<void> call(const std::string& name) {
+        log.push_back(name);
+        if (name == refused) return make_error("the desktop refused: " + name);
+        return {};
+    }
+    Result<void> minimize() override { return call("minimize"); }
+    Result<void> unminimize() override { return call("unminimize"); }
+    Result<void> maximize() override { return call("maximize"); }
+    Result<void> unmaximize() override { return call("unmaximize"); }
+    Result<void> set_always_on_top(bool on_top) override { return call(on_top ? "on top" : "not on top"); }
+    Result<void> set_focus() override { return call("focus"); }
     Result<nlohmann::json> query(Operation) const override { return nlohmann::json("asked the platform"); }
 };
 
@@ -114,6 +122,20 @@ TEST(WindowOperations, EachRequestReachesItsPlatformCall) {
         ASSERT_TRUE(answer.ok()) << answer.error().message;
         EXPECT_EQ(*answer, c.answer) << c.args.dump();
         EXPECT_EQ(window.log, c.calls) << c.args.dump();
+    }
+}
+
+TEST(WindowOperations, WhatTheDesktopRefusesIsNeverReportedDone) {
+    for (const auto& [op, args, name] :
+         {std::tuple{Operation::WindowSetFocus, nlohmann::json{}, "focus"},
+          std::tuple{Operation::WindowSetAlwaysOnTop, nlohmann::json{{"value", true}}, "on top"},
+          std::tuple{Operation::WindowToggleMaximize, nlohmann::json{}, "maximize"},
+          std::tuple{Operation::WindowMinimize, nlohmann::json{}, "minimize"}}) {
+        RecordingWindow window;
+        window.refused = name;
+        auto answer = run_window_operation(window, op, args);
+        ASSERT_FALSE(answer.ok()) << name;
+        EXPECT_EQ(answer.error().message, std::string("the desktop refused: ") + name);
     }
 }
 

@@ -26,14 +26,15 @@ public:
     // Moves the outer top-left corner; size, stacking and activation stay as they are.
     virtual void move_to(Point position) = 0;
 
-    // The page's state changes.
+    // The page's state changes. Each fails, saying why, where the desktop does not let a
+    // window do it (on Wayland a window cannot keep itself above others or take the focus).
     virtual bool is_minimized() const = 0;
-    virtual void minimize() = 0;
-    virtual void unminimize() = 0;
-    virtual void maximize() = 0;
-    virtual void unmaximize() = 0;
-    virtual void set_always_on_top(bool on_top) = 0;
-    virtual void set_focus() = 0;
+    virtual Result<void> minimize() = 0;
+    virtual Result<void> unminimize() = 0;
+    virtual Result<void> maximize() = 0;
+    virtual Result<void> unmaximize() = 0;
+    virtual Result<void> set_always_on_top(bool on_top) = 0;
+    virtual Result<void> set_focus() = 0;
 
     // The state queries only the platform can answer (positions, sizes, monitors, focus,
     // theme, ...). Called with window queries only.
