@@ -12,6 +12,8 @@
   lost keys             hot key, then at once 20 letters 15 ms or 40 ms apart and Enter, from
                         hidden and from minimised: rounds that lost or reordered a letter
   key -> repaint        a key typed into the site field -> its glyph on screen (p50, p95)
+  wine                  the Windows shell under Wine: start -> tray visible, Ctrl+` -> window
+                        shown (bench/wine_bench.py)
 """
 
 import argparse
@@ -29,6 +31,9 @@ from Xlib import X, XK  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
 from desktop import BAR, BUILD, Desktop, Lorvane, close_to, wait_for  # noqa: E402
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine_bench  # noqa: E402
 
 
 def percentile(values, p):
@@ -331,7 +336,7 @@ def summary(values):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--quick", action="store_true", help="fewer rounds")
-    parser.add_argument("--only", choices=["start", "summon", "keys", "repaint"], help="one figure only")
+    parser.add_argument("--only", choices=["start", "summon", "keys", "repaint", "wine"], help="one figure only")
     args = parser.parse_args()
     rounds = 5 if args.quick else 30
 
@@ -344,6 +349,10 @@ def main():
         print(f"stripped executable: {executable_size() / 1024:.0f} KiB")
         if (windows_size := windows_executable_size()) is not None:
             print(f"stripped lorvane.exe (Windows, page inside): {windows_size / 1024:.0f} KiB")
+        if args.only:
+            return
+    if args.only in (None, "wine"):
+        wine_bench.figures(3 if args.quick else 5)
         if args.only:
             return
 

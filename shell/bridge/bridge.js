@@ -10,15 +10,50 @@
 // The first message of a page load asks the shell for a token that only this script
 // holds; the shell refuses every later message that does not carry it. Frames of other
 // origins can reach the message handler, but never the token.
+//
+// The message channel is the web view's: WebKit's message handler answers each message
+// itself; WebView2's channel carries no answers, so there each message goes out under a
+// number and the shell's answer comes back under the same number, and events under "event".
 (() => {
   "use strict";
   if (window.top !== window) return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.lorvane;
-  if (!channel || window.__LORVANE__) return;
+  if (window.__LORVANE__) return;
 
-  // Taken now, before page scripts could replace them.
-  const post = channel.postMessage.bind(channel);
+  // Sends one message and settles with the shell's answer text. Taken now, before page
+  // scripts could replace what it uses.
+  const post = (() => {
+    const handlers = window.webkit && window.webkit.messageHandlers;
+    const channel = handlers && handlers.lorvane;
+    if (channel) return channel.postMessage.bind(channel);
+    const webview = window.chrome && window.chrome.webview;
+    if (!webview) return null;
+    const send = webview.postMessage.bind(webview);
+    const waiting = new Map();
+    let nextTag = 1;
+    webview.addEventListener("message", (event) => {
+      const text = event.data;
+      if (typeof text !== "string") return;
+      const newline = text.indexOf("\n");
+      if (newline < 0) return;
+      const tag = text.slice(0, newline);
+      const body = text.slice(newline + 1);
+      if (tag === "event") {
+        deliver(body);
+        return;
+      }
+      const settle = waiting.get(tag);
+      if (!settle) return;
+      waiting.delete(tag);
+      settle(body);
+    });
+    return (text) =>
+      new Promise((settle) => {
+        const tag = String(nextTag++);
+        waiting.set(tag, settle);
+        send(tag + "\n" + text);
+      });
+  })();
+  if (!post) return;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const reportError = (error) => Promise.reject(error);

@@ -2,8 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <random>
-
 #include "bridge_script.hpp"
 #include "gobject_ptr.hpp"
 #include "hot_keys.hpp"
@@ -18,14 +16,6 @@ namespace lorvane::shell::gtk {
 namespace {
 
 constexpr const char* handler_name = "lorvane";
-
-std::string new_token() {
-    std::random_device device;
-    std::string token;
-    static constexpr char digits[] = "0123456789abcdef";
-    for (int i = 0; i < 32; ++i) token.push_back(digits[device() % 16]);
-    return token;
-}
 
 struct UserScriptUnref {
     void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
@@ -137,23 +127,13 @@ std::uint32_t PageBridge::last_hot_key_time() const { return shortcuts_->last_pr
 void PageBridge::page_changed() {
     // A new document: the old page's hot keys go, and the new one must ask for a new token.
     shortcut_registry_->clear();
-    token_ = new_token();
-    token_issued_ = false;
+    gate_.new_page();
 }
 
 void PageBridge::receive(std::string_view text, std::function<void(std::string)> reply) {
-    if (!token_issued_ && text == "hello") {
-        if (token_.empty()) token_ = new_token();
-        token_issued_ = true;
-        reply(token_);
-        return;
-    }
-    const std::size_t newline = text.find('\n');
-    if (!token_issued_ || newline == std::string_view::npos || text.substr(0, newline) != token_) {
-        reply(encode_error(0, "bridge message refused: it does not come from the application's page"));
-        return;
-    }
-    const std::string_view body = text.substr(newline + 1);
+    auto admitted = gate_.admit(text);
+    if (auto* answer = std::get_if<BridgeGate::Answer>(&admitted)) return reply(std::move(answer->text));
+    const std::string_view body = std::get<BridgeGate::Admitted>(admitted).request;
     if (body.starts_with(bar_outline_message)) {
         if (window_ != nullptr) window_->bar_laid_out(body.substr(bar_outline_message.size()));
         reply("null");

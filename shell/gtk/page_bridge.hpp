@@ -10,6 +10,7 @@
 
 #include "gobject_ptr.hpp"
 #include "lorvane/shell/app.hpp"
+#include "lorvane/shell/bridge_gate.hpp"
 #include "lorvane/shell/bridge_router.hpp"
 #include "lorvane/shell/config.hpp"
 #include "lorvane/shell/shortcut_registry.hpp"
@@ -61,8 +62,7 @@ private:
     MainWindow* window_ = nullptr;
     std::unique_ptr<HotKeys> shortcuts_;
     std::unique_ptr<ShortcutRegistry> shortcut_registry_;
-    std::string token_;
-    bool token_issued_ = false;
+    BridgeGate gate_;
 };
 
 }  // namespace lorvane::shell::gtk

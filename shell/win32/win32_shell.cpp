@@ -1,22 +1,123 @@
-// The window shell on Windows. The window `main` with its web view is not built yet, and
-// without it the application cannot be built: `run` reports that, and the host ends the
-// process with 101 as for any failed build. The pieces that stand on their own (start at
-// login, opening addresses, hot keys) are classes of their own beside this file.
+// The Win32 backend of the window shell: the message loop on the main thread, the tray icon
+// with the host's menu, the window `main` with the page's view, hot keys, opening addresses
+// and start at login in the current user's registry.
 
-#include "lorvane/shell/shell.hpp"
+#include "win32_shell.hpp"
 
-namespace lorvane::shell {
+#include <cstdlib>
+#include <objbase.h>
+#include <string>
+
+#include "main_window.hpp"
+#include "message_window.hpp"
+#include "page_bridge.hpp"
+#include "tray_icon.hpp"
+#include "wide_text.hpp"
+#include "win32_registry.hpp"
+
+namespace lorvane::shell::win32 {
 namespace {
 
-class Win32Shell : public Shell {
-protected:
-    Result<void> run_impl(ShellSetup&, const AppContext&) override {
-        return make_error("this build of the window shell has no window with a web view yet");
+Result<std::string> executable_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return make_error("cannot determine the executable's path");
+        if (length < path.size()) {
+            path.resize(length);
+            return to_utf8(path);
+        }
+        path.resize(path.size() * 2);
     }
+}
+
+class Win32App : public App {
+public:
+    Window* get_window(std::string_view label) override {
+        return window && window->label() == label ? window.get() : nullptr;
+    }
+    TrayItem* get_item(std::string_view id) override { return tray ? tray->item(id) : nullptr; }
+    // Ends the process at once, without running destructors; only the notification-area icon
+    // goes first, which Windows would otherwise leave behind until the pointer passes over it.
+    void exit_now(int code) override {
+        tray.reset();
+        std::_Exit(code);
+    }
+
+    std::unique_ptr<MessageWindow> loop;
+    std::unique_ptr<TrayIcon> tray;
+    Win32Registry registry;
+    std::unique_ptr<StartAtLogin> start_at_login;
+    std::unique_ptr<PageBridge> bridge;
+    std::unique_ptr<MainWindow> window;
+};
+
+class Win32Shell : public Shell {
+public:
+    explicit Win32Shell(PageViewKind view_kind) : view_kind_(std::move(view_kind)) {}
+
+protected:
+    Result<void> run_impl(ShellSetup& setup, const AppContext& context) override {
+        // The web view and the shell's handlers want a single-threaded apartment on this
+        // (the loop's) thread.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (FAILED(com)) return make_error("cannot initialise COM on the loop thread");
+
+        // 1. The loop's own window, which owns the tray icon and the hot keys.
+        auto app = std::make_unique<Win32App>();
+        Win32App* raw = app.get();
+        auto loop = MessageWindow::create([raw](UINT message, WPARAM wparam, LPARAM lparam) {
+            if (raw->tray && raw->tray->handle_message(message, wparam, lparam)) return true;
+            return raw->bridge && raw->bridge->hot_keys().handle_message(message, wparam, lparam);
+        });
+        if (!loop) return loop.error();
+        app->loop = std::move(loop).value();
+
+        // 2. Start at login: records what it would launch, writes nothing.
+        if (setup.start_at_login) {
+            auto exe = executable_path();
+            if (!exe) return exe.error();
+            app->start_at_login = std::make_unique<RegistryAutostart>(
+                app->registry, std::string(context.identity.product_name), *exe, setup.start_at_login->args);
+        }
+
+        // 3. The window and its view. Closing it ends the loop, and the process with it. Made
+        // before the tray, whose handlers expect the window: building the web view runs the loop.
+        app->bridge =
+            std::make_unique<PageBridge>(context, *app, setup.command_handler, app->start_at_login.get(), *app->loop);
+        auto window = MainWindow::create(context, view_kind_, *app->bridge, [] { PostQuitMessage(0); });
+        if (!window) return window.error();
+        app->window = std::move(window).value();
+        app->bridge->attach(*app->window);
+
+        // 4. The tray icon with the host's menu; its events reach the handlers on this thread.
+        if (setup.tray) {
+            auto tray =
+                TrayIcon::create(app->loop->handle(), *setup.tray, context.icon, [&setup, raw](const TrayEvent& event) {
+                    for (const TrayHandler& handler : setup.tray_handlers) handler(*raw, event);
+                });
+            if (!tray) return tray.error();
+            app->tray = std::move(tray).value();
+        }
+
+        // 5. The loop, for the rest of the process's life.
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        app->tray.reset();
+        std::_Exit(0);
+    }
+
+private:
+    PageViewKind view_kind_;
 };
 
 }  // namespace
 
-std::unique_ptr<Shell> make_platform_shell() { return std::make_unique<Win32Shell>(); }
+std::unique_ptr<Shell> make_win32_shell(PageViewKind view_kind) {
+    return std::make_unique<Win32Shell>(std::move(view_kind));
+}
 
-}  // namespace lorvane::shell
+}  // namespace lorvane::shell::win32
