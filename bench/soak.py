@@ -1,8 +1,9 @@
 """Long use: thousands of summon/type/dismiss cycles and a flood of hot-key presses (each one
 a message the host pushes to the page), on a virtual desktop.
 
-Prints the PSS of the program and of its web processes after a warm-up and at the end (the aim
-is growth of at most 5 MB after warm-up), and checks at every checkpoint that the process is
+Prints the PSS and the anonymous memory of the program and of its web processes after a
+warm-up and at the end (the aim is growth of at most 5 MB after warm-up, judged on anonymous
+memory, which other programs cannot move), and checks at every checkpoint that the process is
 alive and that the tray caption agrees with the window ("Hide" while the bar is shown, "Show"
 while it is not). Exits non-zero when a checkpoint fails.
 
@@ -12,15 +13,37 @@ while it is not). Exits non-zero when a checkpoint fails.
 import argparse
 import sys
 import time
+from pathlib import Path
+
+from Xlib import X
 
 from bench import Bar, descendants, pss_kib, wait_for
 from desktop import Desktop
 
 
+def anonymous_kib(pid):
+    """The process's anonymous memory: what it allocated itself. Unlike PSS, it does not move
+    when other programs start or stop sharing the web engine's libraries with us."""
+    try:
+        for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+            if line.startswith("Anonymous:"):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def weigh(bar):
+    """{"host"|"web": (PSS KiB, anonymous KiB)}; "web" sums the web view's processes."""
     host = bar.app.process.pid
     others = [pid for pid in descendants(host) if pid != host]
-    return pss_kib(host), sum(pss_kib(pid) for pid in others)
+    return {"host": (pss_kib(host), anonymous_kib(host)),
+            "web": (sum(pss_kib(pid) for pid in others), sum(anonymous_kib(pid) for pid in others))}
+
+
+def describe(weights):
+    return ", ".join(f"{name} PSS {pss / 1024:.1f} MiB, anonymous {anon / 1024:.1f} MiB"
+                     for name, (pss, anon) in weights.items())
 
 
 def checkpoint(bar, label):
@@ -40,6 +63,19 @@ def checkpoint(bar, label):
 missed = []  # cycles whose hot-key press did not bring the bar up
 
 
+def focus_handed_on(bar):
+    """True once the window manager has given the keyboard focus a new home after the bar went.
+
+    Withdrawing the focused bar sends the X focus to None for a millisecond or two (the revert
+    goes through the dying frame) before the window manager picks its fallback. Key presses in
+    that gap are thrown away by the server, hot key included, for every client alike; no person
+    can press a key again that soon, but a script that presses the moment the bar is unmapped
+    lands in it about once in 20 cycles."""
+    focus = bar.display.get_input_focus()
+    window = focus.focus if isinstance(focus.focus, int) else focus.focus.id
+    return window != X.NONE and focus.revert_to != X.RevertToNone
+
+
 def cycle(bar, number):
     up = lambda: bar.window.viewable() and bar.window.is_active()  # noqa: E731
     bar.hot_key()
@@ -57,6 +93,7 @@ def cycle(bar, number):
         bar.key("BackSpace")
     bar.hot_key()
     wait_for(bar.dismissed, timeout=10, what="the dismissed bar")
+    wait_for(lambda: focus_handed_on(bar), timeout=10, interval=0.0005, what="the focus to find a new home")
 
 
 def main():
@@ -76,17 +113,15 @@ def main():
             cycle(bar, f"warm-up {i + 1}")
         time.sleep(2)
         checkpoint(bar, "after warm-up")
-        host_before, web_before = weigh(bar)
-        print(f"after {args.warm_up} warm-up cycles: host {host_before / 1024:.1f} MiB, "
-              f"web processes {web_before / 1024:.1f} MiB", flush=True)
+        before = weigh(bar)
+        print(f"after {args.warm_up} warm-up cycles: {describe(before)}", flush=True)
 
         started = time.monotonic()
         for i in range(1, args.cycles + 1):
             cycle(bar, str(i))
             if i % 250 == 0:
                 checkpoint(bar, f"cycle {i}")
-                host, web = weigh(bar)
-                print(f"  cycle {i}: host {host / 1024:.1f} MiB, web processes {web / 1024:.1f} MiB", flush=True)
+                print(f"  cycle {i}: {describe(weigh(bar))}", flush=True)
         print(f"{args.cycles} summon/type/dismiss cycles in {time.monotonic() - started:.0f} s", flush=True)
 
         started = time.monotonic()
@@ -97,13 +132,15 @@ def main():
         print(f"flood of {args.flood} hot-key presses in {time.monotonic() - started:.0f} s", flush=True)
 
         time.sleep(2)
-        host_after, web_after = weigh(bar)
-        host_growth = (host_after - host_before) / 1024
-        web_growth = (web_after - web_before) / 1024
-        print(f"at the end: host {host_after / 1024:.1f} MiB ({host_growth:+.1f}), "
-              f"web processes {web_after / 1024:.1f} MiB ({web_growth:+.1f})")
-        verdict = "within" if host_growth <= 5 and web_growth <= 5 else "OVER"
-        print(f"growth after warm-up: {verdict} the 5 MB aim; process alive; caption and window agreed "
+        after = weigh(bar)
+        print(f"at the end: {describe(after)}")
+        # Judged on anonymous memory: PSS also moves with whatever else maps the same libraries.
+        growth = {name: (after[name][1] - before[name][1]) / 1024 for name in after}
+        pss_growth = {name: (after[name][0] - before[name][0]) / 1024 for name in after}
+        print("growth after warm-up: " + ", ".join(
+            f"{name} anonymous {growth[name]:+.1f} MiB (PSS {pss_growth[name]:+.1f})" for name in growth))
+        verdict = "within" if all(value <= 5 for value in growth.values()) else "OVER"
+        print(f"anonymous growth: {verdict} the 5 MB aim; process alive; caption and window agreed "
               f"at every checkpoint")
         print(f"hot-key presses that did not bring the bar up: {len(missed)}" + "".join(f"\n  {m}" for m in missed))
     finally:
