@@ -267,20 +267,29 @@ class LorvaneWindow:
         return int(value.value[0]) == self.window.id
 
 
-def find_main_window(desktop):
+def find_main_window(desktop, pid=None):
+    """The window 'main'; with `pid`, only that process's (a stopped Lorvane's window may linger
+    for a moment on a loaded machine, and must not be taken for the new one's)."""
     d = desktop.display
     wm_name = d.intern_atom("_NET_WM_NAME")
     utf8 = d.intern_atom("UTF8_STRING")
+    wm_pid = d.intern_atom("_NET_WM_PID")
+
+    def owned(window):
+        if pid is None:
+            return True
+        value = window.get_full_property(wm_pid, Xatom.CARDINAL)
+        return value is not None and len(value.value) and int(value.value[0]) == pid
 
     def search(window):
         try:
             prop = window.get_full_property(wm_name, utf8)
             title = prop.value.decode() if prop is not None else window.get_wm_name()
             wm_class = window.get_wm_class()
+            if title == "main" and wm_class and "lorvane" in wm_class[0].lower() and owned(window):
+                return window
         except Exception:
             return None
-        if title == "main" and wm_class and "lorvane" in wm_class[0].lower():
-            return window
         try:
             children = window.query_tree().children
         except Exception:
@@ -353,7 +362,7 @@ class Lorvane:
             stdout=open(self.stdout_path, "w"), stderr=open(self.stderr_path, "w"))
 
     def wait_ready(self, timeout=20):
-        self.window = wait_for(lambda: find_main_window(self.desktop), timeout, what="the window 'main'")
+        self.window = wait_for(lambda: find_main_window(self.desktop, self.process.pid), timeout, what="the window 'main'")
         self.tray = wait_for(self._tray, timeout, what="the tray item")
         return self
 
