@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "lorvane/project_facts.hpp"
+#include "lorvane/shell/bar_outline.hpp"
 #include "lorvane/shell/bridge_protocol.hpp"
 #include "main_window.hpp"
 #include "url_opener.hpp"
@@ -39,7 +40,11 @@ void PageBridge::receive(std::string_view text, std::function<void(std::string)>
     };
     auto admitted = gate_.admit(text);
     if (auto* answer = std::get_if<BridgeGate::Answer>(&admitted)) return on_loop(std::move(answer->text));
-    router_.handle(std::get<BridgeGate::Admitted>(admitted).request, std::move(on_loop));
+    const std::string_view request = std::get<BridgeGate::Admitted>(admitted).request;
+    // The bar's outline is for shaping a window on screens that cannot show transparency;
+    // Windows always composites, so the window keeps its whole shape.
+    if (request.starts_with(bar_outline_message)) return on_loop("null");
+    router_.handle(request, std::move(on_loop));
 }
 
 void PageBridge::page_changed() {
