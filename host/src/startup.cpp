@@ -1,7 +1,9 @@
 #include "startup.hpp"
 
-#include <iostream>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.hpp"
@@ -11,8 +13,16 @@
 namespace lorvane::host {
 namespace {
 
+// Through stdio rather than an iostream, which stderr is synchronised with anyway: the
+// Windows executable then links no stream or locale machinery at all.
+void print_error(std::string_view what, std::string_view message) {
+    std::fwrite(what.data(), 1, what.size(), stderr);
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
 [[noreturn]] void fatal_configuration(const shell::Error& error) {
-    std::cerr << "invalid application configuration: " << error.message << '\n';
+    print_error("invalid application configuration: ", error.message);
     std::exit(exit_code_build_failed);
 }
 
@@ -54,7 +64,7 @@ int start(shell::Shell& shell, const EmbeddedPage& page) {
     const shell::AppContext context = make_app_context(config, page);
     auto ran = shell.run(context);
     if (!ran) {
-        std::cerr << "error while running the application: " << ran.error().message << '\n';
+        print_error("error while running the application: ", ran.error().message);
         return exit_code_build_failed;
     }
     return 0;

@@ -100,7 +100,7 @@ std::string_view content_type_for(std::string_view path) {
     return "application/octet-stream";
 }
 
-Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view request_path, std::ostream& notices) {
+Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view request_path, const NoticeSink& notices) {
     const std::string_view path = normalise(request_path);
 
     // Returns the decoded bytes under `key`, or nothing when the key is missing or its
@@ -110,7 +110,7 @@ Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view reques
         if (asset == nullptr) return std::nullopt;
         auto bytes = decompress_asset(asset->stored);
         if (!bytes) {
-            notices << "asset " << key << " cannot be decoded: " << bytes.error().message << '\n';
+            notices("asset " + std::string(key) + " cannot be decoded: " + bytes.error().message + '\n');
             return std::nullopt;
         }
         return std::move(bytes).value();
@@ -120,7 +120,7 @@ Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view reques
     std::string served_key = path_text;
     auto bytes = load(served_key);
     if (!bytes) {
-        notices << "asset not found, trying fallbacks: " << path << '\n';
+        notices("asset not found, trying fallbacks: " + path_text + '\n');
         for (std::string fallback : {path_text + ".html", path_text + "/index.html", std::string("/index.html")}) {
             served_key = std::move(fallback);
             bytes = load(served_key);

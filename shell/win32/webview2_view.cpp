@@ -2,8 +2,8 @@
 
 #include <WebView2.h>
 #include <dwmapi.h>
+#include <cstdio>
 #include <functional>
-#include <iostream>
 #include <shlobj.h>
 #include <shlwapi.h>
 #include <span>
@@ -19,6 +19,11 @@ namespace lorvane::shell::win32 {
 namespace {
 
 using Microsoft::WRL::ComPtr;
+
+// Notices go to stderr through stdio: an iostream here would link the whole locale machinery.
+void print_notice(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
 
 constexpr wchar_t loader_file[] = L"WebView2Loader.dll";
 using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR user_data_folder,
@@ -353,7 +358,7 @@ HRESULT WebView2View::answer_request(ICoreWebView2WebResourceRequestedEventArgs*
     std::wstring headers;
     if (is_page_address(address)) {
         auto path = to_utf8(address.substr(page_origin.size()));
-        auto served = path ? serve_asset(*context_.assets, *path, std::cerr) : Result<ServedAsset>(path.error());
+        auto served = path ? serve_asset(*context_.assets, *path, print_notice) : Result<ServedAsset>(path.error());
         if (served) {
             status = 200;
             reason = L"OK";

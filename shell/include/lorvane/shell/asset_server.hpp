@@ -4,6 +4,7 @@
 // single document answer every unknown path, and decompression of the stored Brotli streams.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -26,9 +27,19 @@ struct ServedAsset {
     std::string_view content_type;  // static text
 };
 
+// Receives one notice line, newline included.
+using NoticeSink = std::function<void(std::string_view)>;
+
 // Answers a request for `request_path` from `table`. A path that is not a key is looked up
 // with ".html" appended, then with "/index.html" appended, then as "/index.html"; the first
 // miss is reported on `notices`. A damaged stream counts as a miss.
-Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view request_path, std::ostream& notices);
+Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view request_path, const NoticeSink& notices);
+
+// The same, with the notices written to a stream. Inline, so that a program that never calls
+// it (the Windows executable, which carries no iostreams and so no locale tables) never links
+// the stream code.
+inline Result<ServedAsset> serve_asset(const AssetTable& table, std::string_view request_path, std::ostream& notices) {
+    return serve_asset(table, request_path, [&notices](std::string_view line) { notices << line; });
+}
 
 }  // namespace lorvane::shell
