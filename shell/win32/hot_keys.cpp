@@ -2,15 +2,15 @@
 
 namespace lorvane::shell::win32 {
 
-Result<void> HotKeys::add(const Accelerator& accelerator) {
+void HotKeys::add(const Accelerator& accelerator, Added done) {
     const std::string name = to_string(accelerator);
-    if (held_.contains(name)) return {};
+    if (held_.contains(name)) return done({});
     // The layout of this moment decides which key sits in the backquote's place.
     const int id = next_id_++;
     auto registration = HotKeyRegistration::create(owner_, id, accelerator, GetKeyboardLayout(0));
-    if (!registration) return registration.error();
+    if (!registration) return done(registration.error());
     held_.emplace(name, Held{id, std::move(registration).value()});
-    return {};
+    done({});
 }
 
 Result<void> HotKeys::remove(const Accelerator& accelerator) {

@@ -22,7 +22,8 @@ public:
 
     HotKeys(HWND owner, Pressed pressed) : owner_(owner), pressed_(std::move(pressed)) {}
 
-    Result<void> add(const Accelerator& accelerator) override;
+    // RegisterHotKey answers at once: `done` is called before this returns.
+    void add(const Accelerator& accelerator, Added done) override;
     Result<void> remove(const Accelerator& accelerator) override;
     void remove_all() override;
     bool contains(const Accelerator& accelerator) const override;

@@ -207,17 +207,18 @@ void MainWindow::move_to(Point position) {
 
 bool MainWindow::is_minimized() const { return minimized_while_hidden_ || IsIconic(window_) != FALSE; }
 
-void MainWindow::minimize() {
+Result<void> MainWindow::minimize() {
     if (visible()) {
         ShowWindow(window_, SW_MINIMIZE);
     } else {
         minimized_while_hidden_ = true;
     }
+    return {};
 }
 
-void MainWindow::unminimize() {
+Result<void> MainWindow::unminimize() {
     minimized_while_hidden_ = false;
-    if (!IsIconic(window_)) return;
+    if (!IsIconic(window_)) return {};
     if (visible()) {
         ShowWindow(window_, SW_RESTORE);
     } else {
@@ -226,29 +227,36 @@ void MainWindow::unminimize() {
         ShowWindow(window_, SW_RESTORE);
         ShowWindow(window_, SW_HIDE);
     }
+    return {};
 }
 
-void MainWindow::maximize() {
+Result<void> MainWindow::maximize() {
     if (visible()) {
         ShowWindow(window_, SW_MAXIMIZE);
     } else {
         maximized_while_hidden_ = true;
     }
+    return {};
 }
 
-void MainWindow::unmaximize() {
+Result<void> MainWindow::unmaximize() {
     maximized_while_hidden_ = false;
     if (IsZoomed(window_) && visible()) ShowWindow(window_, SW_RESTORE);
+    return {};
 }
 
-void MainWindow::set_always_on_top(bool on_top) {
-    SetWindowPos(window_, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+Result<void> MainWindow::set_always_on_top(bool on_top) {
+    if (!SetWindowPos(window_, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
+        return make_error("the window's place above others could not be changed (error " +
+                          std::to_string(GetLastError()) + ")");
+    return {};
 }
 
-void MainWindow::set_focus() {
-    if (!visible()) return;
+Result<void> MainWindow::set_focus() {
+    if (!visible()) return {};
     SetForegroundWindow(window_);
     if (view_) view_->focus();
+    return {};
 }
 
 Result<nlohmann::json> MainWindow::query(Operation op) const {

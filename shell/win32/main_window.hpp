@@ -45,12 +45,12 @@ public:
     void restore_normal_size() override;
     void move_to(Point position) override;
     bool is_minimized() const override;
-    void minimize() override;
-    void unminimize() override;
-    void maximize() override;
-    void unmaximize() override;
-    void set_always_on_top(bool on_top) override;
-    void set_focus() override;
+    Result<void> minimize() override;
+    Result<void> unminimize() override;
+    Result<void> maximize() override;
+    Result<void> unmaximize() override;
+    Result<void> set_always_on_top(bool on_top) override;
+    Result<void> set_focus() override;
     Result<nlohmann::json> query(Operation query) const override;
 
     HWND handle() const { return window_; }

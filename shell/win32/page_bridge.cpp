@@ -74,7 +74,7 @@ void PageBridge::open_url(std::string address, Done done) {
 }
 
 void PageBridge::shortcut_op(Operation op, const nlohmann::json& args, Done done) {
-    done(shortcut_registry_.run(op, args));
+    shortcut_registry_.run(op, args, std::move(done));
 }
 
 void PageBridge::event_op(Operation op, const nlohmann::json& args, Done done) {
