@@ -162,6 +162,7 @@ void try_next(std::unique_ptr<Attempt> attempt) {
 
 void install_request_filter(WebKitUserContentManager* manager, std::span<const std::string_view> remote_origins,
                             std::vector<std::string> store_folders, std::function<void()> ready) {
+    g_debug("putting up the request filter");
     const std::string json = request_rules_json(page_origin, remote_origins);
     auto attempt = std::make_unique<Attempt>();
     attempt->manager = GObjectPtr<WebKitUserContentManager>::add_ref(manager);
