@@ -1,7 +1,8 @@
 """Lorvane's figures, measured on a virtual desktop (Xvfb + openbox + a compositing manager).
 
   cold start -> ready   process start until the tray icon is registered and the page has
-                        finished loading (median of 5)
+                        finished loading (median of 5), on a fresh profile and again on the
+                        profile that start left behind (its compiled request filter kept)
   memory                PSS of each process (the program and its web-view processes) and the
                         footprint: the distinct physical pages of the whole process tree, read
                         from /proc/PID/pagemap, which other programs sharing libraries cannot
@@ -129,20 +130,28 @@ def describe_memory(label, measured):
             f"footprint {footprint / 1024:.1f} MiB")
 
 
+def start_ready(desktop):
+    started = time.monotonic()
+    app = Lorvane(desktop)
+    app.tray = None
+    wait_for(lambda: "page load finished" in app.stdout() and app._tray(), timeout=30, interval=0.002,
+             what="ready")
+    return app, time.monotonic() - started
+
+
 def start_once():
+    """The first start on a fresh profile, then a second start on the profile the first one
+    left behind (what every start after the first meets); the idle memory of the second."""
     desktop = Desktop().start()
     desktop.env["G_MESSAGES_DEBUG"] = "lorvane"
     try:
-        started = time.monotonic()
-        app = Lorvane(desktop)
-        app.tray = None
-        wait_for(lambda: "page load finished" in app.stdout() and app._tray(), timeout=30, interval=0.002,
-                 what="ready")
-        ready = time.monotonic() - started
+        app, first = start_ready(desktop)
+        app.stop()
+        app, again = start_ready(desktop)
         time.sleep(3)
         idle = memory(app.process.pid)
         app.stop()
-        return ready, idle
+        return first, again, idle
     finally:
         desktop.stop()
 
@@ -342,9 +351,10 @@ def main():
 
     if args.only in (None, "start"):
         runs = [start_once() for _ in range(3 if args.quick else 5)]
-        print(f"cold start -> ready: median {statistics.median(r[0] for r in runs) * 1000:.0f} ms "
-              f"({', '.join(f'{r[0] * 1000:.0f}' for r in runs)})")
-        idle = sorted((r[1] for r in runs), key=lambda m: m[1])[len(runs) // 2]
+        for index, label in ((0, "fresh profile"), (1, "profile kept from the start before")):
+            print(f"cold start -> ready, {label}: median {statistics.median(r[index] for r in runs) * 1000:.0f} ms "
+                  f"({', '.join(f'{r[index] * 1000:.0f}' for r in runs)})")
+        idle = sorted((r[2] for r in runs), key=lambda m: m[1])[len(runs) // 2]
         print(describe_memory("idle memory (median footprint of the runs)", idle))
         print(f"stripped executable: {executable_size() / 1024:.0f} KiB")
         if (windows_size := windows_executable_size()) is not None:

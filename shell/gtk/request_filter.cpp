@@ -1,5 +1,6 @@
 #include "request_filter.hpp"
 
+#include <glib/gstdio.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
@@ -11,19 +12,89 @@
 namespace lorvane::shell::gtk {
 namespace {
 
-constexpr const char* filter_id = "requests";
+// Every compiled filter of ours is stored under this prefix followed by the digest of the
+// rule text it was compiled from, so rules that change (another origin, a new build) never
+// meet a filter compiled from older ones, and older ones can be told apart and removed.
+constexpr std::string_view filter_prefix = "requests-";
+// The web view keeps a compiled filter in its store folder under this prefix and the id.
+constexpr std::string_view stored_file_prefix = "ContentRuleList-";
+// Next to it, the digest of the compiled file as we saved it: the web view checks only the
+// stored file's header and length when loading it, so a file damaged inside would otherwise
+// be trusted as the wall.
+constexpr std::string_view digest_suffix = ".sha256";
 
 struct FilterUnref {
     void operator()(WebKitUserContentFilter* filter) const { webkit_user_content_filter_unref(filter); }
 };
+using FilterPtr = std::unique_ptr<WebKitUserContentFilter, FilterUnref>;
+
+std::string sha256_hex(const void* data, gsize size) {
+    GCharPtr hex(g_compute_checksum_for_data(G_CHECKSUM_SHA256, static_cast<const guchar*>(data), size));
+    return hex.get();
+}
 
 struct Attempt {
     GObjectPtr<WebKitUserContentManager> manager;
     GBytesPtr rules;
+    std::string id;
     std::vector<std::string> folders;  // still to try, first last
+    std::string folder;                // the one being tried
     std::string failures;
     std::function<void()> ready;
+
+    std::string stored_file() const { return folder + "/" + std::string(stored_file_prefix) + id; }
+    std::string digest_file() const { return folder + "/" + id + std::string(digest_suffix); }
 };
+
+// The digest of the compiled file in the folder, or "" when it cannot be read.
+std::string stored_file_digest(const std::string& path) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return {};
+    GCharPtr owned(contents);
+    return sha256_hex(contents, length);
+}
+
+// Whether the folder holds a compiled filter for these rules that is, byte for byte, the one
+// we saved there.
+bool stored_filter_intact(const Attempt& attempt) {
+    gchar* recorded = nullptr;
+    if (!g_file_get_contents(attempt.digest_file().c_str(), &recorded, nullptr, nullptr)) return false;
+    GCharPtr owned(recorded);
+    const std::string actual = stored_file_digest(attempt.stored_file());
+    return !actual.empty() && actual == g_strstrip(recorded);
+}
+
+// Drops the filters compiled from older rules, and their digests, once the wall is up.
+void removed(GObject* source, GAsyncResult* result, gpointer) {
+    ErrorSlot error;
+    webkit_user_content_filter_store_remove_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, error.out());
+}
+
+void fetched(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::string> current(static_cast<std::string*>(data));
+    auto* store = WEBKIT_USER_CONTENT_FILTER_STORE(source);
+    std::unique_ptr<gchar*, decltype(&g_strfreev)> ids(
+        webkit_user_content_filter_store_fetch_identifiers_finish(store, result), g_strfreev);
+    if (!ids) return;
+    const std::string folder = webkit_user_content_filter_store_get_path(store);
+    for (gchar** id = ids.get(); *id != nullptr; ++id) {
+        const std::string_view name = *id;
+        if (name == *current || !(name == "requests" || name.starts_with(filter_prefix))) continue;
+        g_remove((folder + "/" + std::string(name) + std::string(digest_suffix)).c_str());
+        webkit_user_content_filter_store_remove(store, *id, nullptr, removed, nullptr);
+    }
+}
+
+void remove_older_filters(WebKitUserContentFilterStore* store, const std::string& current) {
+    webkit_user_content_filter_store_fetch_identifiers(store, nullptr, fetched, new std::string(current));
+}
+
+void put_up(Attempt& attempt, WebKitUserContentFilterStore* store, WebKitUserContentFilter* filter) {
+    webkit_user_content_manager_add_filter(attempt.manager.get(), filter);
+    attempt.ready();
+    remove_older_filters(store, attempt.id);
+}
 
 void try_next(std::unique_ptr<Attempt> attempt);
 
@@ -31,16 +102,41 @@ void saved(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Attempt> attempt(static_cast<Attempt*>(data));
     auto* store = WEBKIT_USER_CONTENT_FILTER_STORE(source);
     ErrorSlot error;
-    std::unique_ptr<WebKitUserContentFilter, FilterUnref> filter(
-        webkit_user_content_filter_store_save_finish(store, result, error.out()));
+    FilterPtr filter(webkit_user_content_filter_store_save_finish(store, result, error.out()));
     if (!filter) {
-        attempt->failures +=
-            std::string("\n  ") + webkit_user_content_filter_store_get_path(store) + ": " + error.message();
+        attempt->failures += "\n  " + attempt->folder + ": " + error.message();
         try_next(std::move(attempt));
         return;
     }
-    webkit_user_content_manager_add_filter(attempt->manager.get(), filter.get());
-    attempt->ready();
+    // Without its digest the file is compiled again at the next start; that costs time, not
+    // the wall, so a folder that took the filter but not the digest is still used now.
+    const std::string digest = stored_file_digest(attempt->stored_file());
+    if (digest.empty() || !g_file_set_contents_full(attempt->digest_file().c_str(), digest.c_str(), -1,
+                                                    G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr))
+        g_remove(attempt->digest_file().c_str());
+    g_debug("request filter compiled into %s", attempt->folder.c_str());
+    put_up(*attempt, store, filter.get());
+}
+
+void compile(std::unique_ptr<Attempt> attempt, WebKitUserContentFilterStore* store) {
+    // A digest left from an earlier file must not vouch for the one about to be written.
+    g_remove(attempt->digest_file().c_str());
+    // The store keeps itself alive while it works; the attempt lives until `saved`.
+    Attempt* owned = attempt.release();
+    webkit_user_content_filter_store_save(store, owned->id.c_str(), owned->rules.get(), nullptr, saved, owned);
+}
+
+void loaded(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Attempt> attempt(static_cast<Attempt*>(data));
+    auto* store = WEBKIT_USER_CONTENT_FILTER_STORE(source);
+    ErrorSlot error;
+    FilterPtr filter(webkit_user_content_filter_store_load_finish(store, result, error.out()));
+    if (!filter) {
+        compile(std::move(attempt), store);
+        return;
+    }
+    g_debug("request filter loaded from %s", attempt->folder.c_str());
+    put_up(*attempt, store, filter.get());
 }
 
 void try_next(std::unique_ptr<Attempt> attempt) {
@@ -50,22 +146,28 @@ void try_next(std::unique_ptr<Attempt> attempt) {
         attempt->ready();
         return;
     }
-    const std::string folder = std::move(attempt->folders.back());
+    attempt->folder = std::move(attempt->folders.back());
     attempt->folders.pop_back();
-    auto store = GObjectPtr<WebKitUserContentFilterStore>::adopt(webkit_user_content_filter_store_new(folder.c_str()));
-    GBytes* rules = attempt->rules.get();
-    // The store keeps itself alive while it works.
-    webkit_user_content_filter_store_save(store.get(), filter_id, rules, nullptr, saved, attempt.release());
+    auto store =
+        GObjectPtr<WebKitUserContentFilterStore>::adopt(webkit_user_content_filter_store_new(attempt->folder.c_str()));
+    if (stored_filter_intact(*attempt)) {
+        Attempt* owned = attempt.release();
+        webkit_user_content_filter_store_load(store.get(), owned->id.c_str(), nullptr, loaded, owned);
+        return;
+    }
+    compile(std::move(attempt), store.get());
 }
 
 }  // namespace
 
 void install_request_filter(WebKitUserContentManager* manager, std::span<const std::string_view> remote_origins,
                             std::vector<std::string> store_folders, std::function<void()> ready) {
+    g_debug("putting up the request filter");
     const std::string json = request_rules_json(page_origin, remote_origins);
     auto attempt = std::make_unique<Attempt>();
     attempt->manager = GObjectPtr<WebKitUserContentManager>::add_ref(manager);
     attempt->rules.reset(g_bytes_new(json.data(), json.size()));
+    attempt->id = std::string(filter_prefix) + sha256_hex(json.data(), json.size());
     attempt->folders.assign(store_folders.rbegin(), store_folders.rend());
     attempt->ready = std::move(ready);
     try_next(std::move(attempt));

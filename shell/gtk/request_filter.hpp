@@ -1,7 +1,10 @@
 #pragma once
 
 // Puts the request wall (see lorvane/shell/request_rules.hpp) into a content manager. The
-// rule list is compiled by the web view into a store on disk, asynchronously; `ready` runs
+// rule list is compiled by the web view into a store on disk, asynchronously, once per rule
+// text: later starts load the stored filter when it is byte for byte the one saved (compiling
+// takes tens of milliseconds off every start), and compile again when it is missing,
+// damaged or unreadable. `ready` runs
 // on the loop thread once the wall is in place, or once every store has failed (then after
 // an error on stderr), so that the caller loads the page only behind the wall whenever it can.
 

@@ -1,6 +1,7 @@
 """The page bridge, exercised by a probe page running in the real GTK shell: what the page may
 ask, what it may not, and what reaches the desktop (the default browser, hot keys)."""
 
+import hashlib
 import json
 import socket
 import threading
@@ -78,19 +79,24 @@ def listener():
     found.close()
 
 
-@pytest.fixture
-def probe(desktop, listener):
+def start_probe(desktop, listener):
     LOCAL_SCRIPT.write_text("window.__lorvane_probe_local__ = true;\n")
     LOCAL_IMAGE.write_bytes((BUILD.parent / "host/icons/32x32.png").read_bytes())
     desktop.env["LORVANE_PROBE_LISTENER_PORT"] = str(listener.port)
+    app = Probe(desktop)
+    app.wait_for_entry("ready-for-keys")
+    app.wait_for_entry("shortcut.reload_key")
+    return app
+
+
+@pytest.fixture
+def probe(desktop, listener):
     # Another client holds Ctrl+F8 before the probe starts.
     other = desktop.display
     keycode = other.keysym_to_keycode(XK.string_to_keysym("F8"))
     other.screen().root.grab_key(keycode, X.ControlMask, False, X.GrabModeAsync, X.GrabModeAsync)
     other.sync()
-    app = Probe(desktop)
-    app.wait_for_entry("ready-for-keys")
-    app.wait_for_entry("shortcut.reload_key")
+    app = start_probe(desktop, listener)
     yield app
     app.stop()
 
@@ -188,11 +194,15 @@ def test_hot_keys_fire_once_per_press_fail_when_taken_and_survive_a_reload(deskt
 
 
 def test_the_page_loads_no_file_and_reaches_no_origin_but_its_own(probe, listener):
-    r = probe.result
     # The listener itself answers a connection: its silence below is the page's doing.
     with socket.create_connection(("127.0.0.1", listener.port)) as own:
         own.sendall(b"GET /self-check HTTP/1.0\r\n\r\n")
     wait_for(lambda: listener.seen, what="the listener's self-check")
+    assert_walled(probe, listener, ["GET /self-check HTTP/1.0"])
+
+
+def assert_walled(probe, listener, seen):
+    r = probe.result
     assert r("own.fetch")["value"] == "fetched 200"
     assert r("data.image")["value"] == "loaded", "the logos are drawn from data: images"
     for name in ["file.script", "file.image", "net.image", "net.script", "net.style"]:
@@ -202,7 +212,42 @@ def test_the_page_loads_no_file_and_reaches_no_origin_but_its_own(probe, listene
         assert r(name)["value"].startswith("refused"), name
     assert r("net.socket")["value"] == "refused"
     time.sleep(1)
-    assert listener.seen == ["GET /self-check HTTP/1.0"]
+    assert listener.seen == seen
+
+
+def flip_middle(path):
+    data = bytearray(path.read_bytes())
+    for index in range(len(data) // 3, 2 * len(data) // 3):
+        data[index] ^= 0xFF
+    path.write_bytes(bytes(data))
+
+
+@pytest.mark.parametrize("damage, expected", [
+    (None, "request filter loaded from"),
+    # Same length, header intact: the web view itself would take it.
+    (flip_middle, "request filter compiled into"),
+    (lambda path: path.write_bytes(path.read_bytes()[:40]), "request filter compiled into"),
+    (lambda path: path.unlink(), "request filter compiled into"),
+])
+def test_a_filter_kept_from_an_earlier_start_is_used_only_when_intact(desktop, listener, damage, expected):
+    desktop.env["G_MESSAGES_DEBUG"] = "lorvane"
+    first = start_probe(desktop, listener)
+    assert "request filter compiled into" in first.console()
+    first.stop()
+    [stored] = desktop.home.glob(".cache/*/content-filters/ContentRuleList-requests-*")
+    kept = stored.read_bytes()
+    if damage:
+        damage(stored)
+    again = start_probe(desktop, listener)
+    try:
+        assert expected in again.console()
+        assert_walled(again, listener, [])
+        # What the second start left behind is the filter it compiled, vouched for again.
+        assert stored.read_bytes() == kept
+        digest = stored.with_name(stored.name.removeprefix("ContentRuleList-") + ".sha256")
+        assert digest.read_text() == hashlib.sha256(kept).hexdigest()
+    finally:
+        again.stop()
 
 
 def test_only_keys_with_ctrl_alt_or_super_and_function_keys_become_global_shortcuts(desktop, probe):
