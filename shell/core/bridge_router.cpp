@@ -124,4 +124,12 @@ void BridgeRouter::handle(std::string_view text, Reply reply) {
     }
 }
 
+void run_event_operation(Operation op, const nlohmann::json& args, const PushToPage& push, PendingRequest done) {
+    if (op == Operation::EventEmit) {
+        const auto payload = args.contains("payload") ? args.at("payload") : nlohmann::json(nullptr);
+        push("event", {{"event", args.at("event")}, {"payload", payload}});
+    }
+    done(nlohmann::json(nullptr));
+}
+
 }  // namespace lorvane::shell

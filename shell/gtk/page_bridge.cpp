@@ -178,12 +178,9 @@ void PageBridge::shortcut_op(Operation op, const nlohmann::json& args, Done done
 }
 
 void PageBridge::event_op(Operation op, const nlohmann::json& args, Done done) {
-    if (op == Operation::EventEmit) {
-        const auto payload = args.contains("payload") ? args.at("payload") : nlohmann::json(nullptr);
-        push("event", {{"event", args.at("event")}, {"payload", payload}});
-    }
-    // Listening needs nothing here: the bridge script keeps the page's listeners.
-    done(nlohmann::json(nullptr));
+    run_event_operation(
+        op, args, [this](std::string_view kind, const nlohmann::json& payload) { push(kind, payload); },
+        std::move(done));
 }
 
 void PageBridge::host_command(std::string name, const nlohmann::json&, Done done) {

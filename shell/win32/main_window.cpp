@@ -246,7 +246,8 @@ Result<void> MainWindow::unmaximize() {
 }
 
 Result<void> MainWindow::set_always_on_top(bool on_top) {
-    if (!SetWindowPos(window_, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
+    if (!SetWindowPos(window_, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
         return make_error("the window's place above others could not be changed (error " +
                           std::to_string(GetLastError()) + ")");
     return {};

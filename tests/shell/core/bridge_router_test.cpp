@@ -229,5 +229,37 @@ TEST(BridgeRouter, WithoutRulesOrScopeOnlyHostCommandsPass) {
     EXPECT_EQ(services.calls, std::vector<std::string>{"host_command show_window {}"});
 }
 
+TEST(EventOperation, EmitPushesTheEventAndListeningPushesNothing) {
+    struct Case {
+        Operation op;
+        json args;
+        std::vector<json> pushed;
+    };
+    const Case cases[] = {
+        {Operation::EventEmit,
+         {{"event", "picked"}, {"payload", {{"site", "github"}}}},
+         {{{"kind", "event"}, {"event", "picked"}, {"payload", {{"site", "github"}}}}}},
+        {Operation::EventEmit, {{"event", "closed"}}, {{{"kind", "event"}, {"event", "closed"}, {"payload", nullptr}}}},
+        {Operation::EventListen, {{"event", "picked"}}, {}},
+        {Operation::EventUnlisten, {{"event", "picked"}}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<json> pushed;
+        std::vector<Result<json>> answers;
+        run_event_operation(
+            c.op, c.args,
+            [&](std::string_view kind, const json& payload) {
+                json entry = payload;
+                entry["kind"] = kind;
+                pushed.push_back(entry);
+            },
+            PendingRequest([&](Result<json> answer) { answers.push_back(std::move(answer)); }));
+        EXPECT_EQ(pushed, c.pushed) << c.args.dump();
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_TRUE(answers[0].ok());
+        EXPECT_EQ(answers[0].value(), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace lorvane::shell

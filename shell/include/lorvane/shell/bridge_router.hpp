@@ -39,6 +39,12 @@ public:
     virtual void start_at_login_op(Operation op, Done done) = 0;  // enable / disable / is_enabled
 };
 
+// The event family, the same on every backend: emit hands the page its event with the payload
+// (null when there is none); listening needs nothing of the shell, as the bridge script keeps
+// the page's listeners.
+using PushToPage = std::function<void(std::string_view kind, const nlohmann::json& payload)>;
+void run_event_operation(Operation op, const nlohmann::json& args, const PushToPage& push, PendingRequest done);
+
 struct RouterConfig {
     const PageAccessRules* rules = nullptr;  // nullptr: no family is enabled
     const UrlScope* scope = nullptr;         // nullptr: no address may be opened
