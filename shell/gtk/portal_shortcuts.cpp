@@ -55,6 +55,7 @@ struct PortalShortcuts::State : std::enable_shared_from_this<PortalShortcuts::St
     unsigned next_request = 0;
     guint activated = 0;
     guint deactivated = 0;
+    guint closed = 0;
 
     void start_round();
     void create_session();
@@ -70,6 +71,7 @@ struct PortalShortcuts::State : std::enable_shared_from_this<PortalShortcuts::St
     guint subscribe_response(const std::string& path, unsigned id);
 
     void on_shortcut_signal(GVariant* parameters, bool activated);
+    void on_session_closed(std::string_view path);
     std::string new_token() { return token_prefix + std::to_string(++next_token); }
 };
 
@@ -357,6 +359,16 @@ void PortalShortcuts::State::on_shortcut_signal(GVariant* parameters, bool is_ac
     pressed(id);
 }
 
+// The desktop may end a session on its own (the user revoked the shortcuts, the portal
+// restarted): its bindings are gone, and nothing may claim them as registered any more.
+void PortalShortcuts::State::on_session_closed(std::string_view path) {
+    if (session.empty() || session != path) return;
+    g_printerr("the desktop closed the global-shortcuts session: its hot keys no longer work\n");
+    session.clear();
+    bound.clear();
+    held.clear();
+}
+
 // -- the public face -----------------------------------------------------------------------
 
 PortalShortcuts::PortalShortcuts(GObjectPtr<GDBusConnection> connection, Pressed pressed)
@@ -381,6 +393,13 @@ PortalShortcuts::PortalShortcuts(GObjectPtr<GDBusConnection> connection, Pressed
                                                  path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal,
                                                  new Ticket{state_, 0}, free_ticket);
     }
+    auto on_closed = [](GDBusConnection*, const gchar*, const gchar* object_path, const gchar*, const gchar*, GVariant*,
+                        gpointer data) {
+        if (auto state = static_cast<Ticket*>(data)->state.lock()) state->on_session_closed(object_path);
+    };
+    state_->closed = g_dbus_connection_signal_subscribe(state_->connection.get(), portal_name, session_interface,
+                                                        "Closed", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_closed,
+                                                        new Ticket{state_, 0}, free_ticket);
 }
 
 PortalShortcuts::~PortalShortcuts() {
@@ -388,6 +407,7 @@ PortalShortcuts::~PortalShortcuts() {
     g_cancellable_cancel(state.cancellable.get());
     g_dbus_connection_signal_unsubscribe(state.connection.get(), state.activated);
     g_dbus_connection_signal_unsubscribe(state.connection.get(), state.deactivated);
+    g_dbus_connection_signal_unsubscribe(state.connection.get(), state.closed);
     for (const auto& [id, request] : state.requests) {
         g_dbus_connection_signal_unsubscribe(state.connection.get(), request.subscription);
     }

@@ -290,6 +290,13 @@ class ControlObject(dbus.service.Object):
             self._emit(self.portal.Deactivated, session.path, shortcut_id)
         return dbus.UInt32(len(heard))
 
+    @dbus.service.method(CONTROL, in_signature="o", out_signature="")
+    def CloseSession(self, session_handle):
+        """The desktop ends a session on its own: Closed, and its bindings are gone."""
+        session = self.portal.sessions.pop(str(session_handle))
+        session.Closed(dbus.Dictionary({}, signature="sv"))
+        session.remove_from_connection()
+
     @dbus.service.method(CONTROL, in_signature="os", out_signature="")
     def EmitActivated(self, session_handle, shortcut_id):
         """A raw Activated for any session and shortcut, known or not."""

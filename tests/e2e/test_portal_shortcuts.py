@@ -169,6 +169,18 @@ def test_a_declined_binding_fails_and_keeps_what_was_bound(bus, probe):
     assert probe.presses_before_marker() == [f"pressed {SUMMON}"]
 
 
+def test_a_session_the_desktop_closes_takes_its_shortcuts_along(bus, probe):
+    assert probe.ask(f"add {SUMMON}") == f"added {SUMMON}"
+    bus.control.CloseSession(session_of(bus, probe))
+    wait_for(lambda: probe.ask(f"contains {SUMMON}") == f"contains {SUMMON} no", timeout=PATIENCE,
+             what="the closed session's shortcut to be let go")
+    # Bound again, in a new session, and heard.
+    assert probe.ask(f"add {SUMMON}") == f"added {SUMMON}"
+    assert probe.ask(f"add {MARKER}") == f"added {MARKER}"
+    bus.press(SUMMON)
+    assert probe.presses_before_marker() == [f"pressed {SUMMON}"]
+
+
 def test_quitting_closes_the_session(bus, probe):
     assert probe.ask(f"add {SUMMON}") == f"added {SUMMON}"
     assert probe.stop() == 0
