@@ -12,6 +12,7 @@
 #include <wrl/client.h>
 
 #include "bridge_script.hpp"
+#include "executable_path.hpp"
 #include "lorvane/shell/asset_server.hpp"
 #include "wide_text.hpp"
 
@@ -90,17 +91,9 @@ ComPtr<Interface> callback(const IID& iid, Body body) {
 
 // The folder of this executable, with a trailing backslash.
 Result<std::wstring> executable_folder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return make_error("cannot determine the executable's path");
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.find_last_of(L'\\') + 1);
+    auto path = executable_path();
+    if (!path) return path.error();
+    return path->substr(0, path->find_last_of(L'\\') + 1);
 }
 
 // The loader comes from beside the executable, by its full path: never from the search

@@ -8,6 +8,7 @@
 #include <objbase.h>
 #include <string>
 
+#include "executable_path.hpp"
 #include "main_window.hpp"
 #include "message_window.hpp"
 #include "page_bridge.hpp"
@@ -17,19 +18,6 @@
 
 namespace lorvane::shell::win32 {
 namespace {
-
-Result<std::string> executable_path() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return make_error("cannot determine the executable's path");
-        if (length < path.size()) {
-            path.resize(length);
-            return to_utf8(path);
-        }
-        path.resize(path.size() * 2);
-    }
-}
 
 class Win32App : public App {
 public:
@@ -75,7 +63,9 @@ protected:
 
         // 2. Start at login: records what it would launch, writes nothing.
         if (setup.start_at_login) {
-            auto exe = executable_path();
+            auto wide = executable_path();
+            if (!wide) return wide.error();
+            auto exe = to_utf8(*wide);
             if (!exe) return exe.error();
             app->start_at_login = std::make_unique<RegistryAutostart>(
                 app->registry, std::string(context.identity.product_name), *exe, setup.start_at_login->args);
