@@ -78,8 +78,8 @@ def test_a_request_filter_no_profile_folder_can_hold_is_compiled_in_a_temporary_
         desktop, listener, temporary):  # noqa: F811
     probe = start_probe(desktop, listener, prepare=profile_disks_full(desktop))
     try:
-        assert "compiled in a temporary folder, now removed" in probe.console()
         assert_walled(probe, listener, [])
+        assert "compiled in a temporary folder, now removed" in probe.console()
         assert not list(temporary.glob("lorvane-requests-*"))
     finally:
         probe.stop()
