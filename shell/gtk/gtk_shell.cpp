@@ -156,8 +156,9 @@ protected:
                                [app = app.get(), home](Wall wall) {
                                    WebKitWebView* view = app->window->web_view();
                                    if (wall == Wall::Down) {
-                                       // A text document runs no script and loads nothing: the
-                                       // tray's "Show" finds this instead of a page off its wall.
+                                       // A text document runs no script and loads nothing: a
+                                       // window shown from the tray finds this, not a page off
+                                       // its wall.
                                        webkit_web_view_load_plain_text(view, unwalled_notice);
                                        return;
                                    }

@@ -79,8 +79,8 @@ function siteEntryView(routines: BarRoutines, logoLoader: LogoLoader | undefined
   row.append(field, hint);
 
   // What the leading box and the hint hold for each site shown so far (and for none), made
-  // once: the match changes on most keys, and fresh nodes per key would be garbage the engine
-  // keeps long after. Logos load asynchronously, so a kept logo fills in when it arrives.
+  // once: the match changes on most keys, and nodes made afresh each time are work and
+  // garbage for nothing. Logos load asynchronously, so a kept logo fills in when it arrives.
   interface Look {
     readonly leading: Element;
     readonly hint: readonly Element[];
