@@ -33,12 +33,25 @@ def anonymous_kib(pid):
     return 0
 
 
+def process_name(pid):
+    try:
+        return Path(f"/proc/{pid}/comm").read_text().strip()
+    except OSError:
+        return "?"
+
+
 def weigh(bar):
-    """{"host"|"web": (PSS KiB, anonymous KiB)}; "web" sums the web view's processes."""
+    """{"host"|"web"|<web process name>: (PSS KiB, anonymous KiB)}; "web" sums the web view's
+    processes, and each of them is also listed by name, so that growth can be placed."""
     host = bar.app.process.pid
     others = [pid for pid in descendants(host) if pid != host]
-    return {"host": (pss_kib(host), anonymous_kib(host)),
-            "web": (sum(pss_kib(pid) for pid in others), sum(anonymous_kib(pid) for pid in others))}
+    weights = {"host": (pss_kib(host), anonymous_kib(host)),
+               "web": (sum(pss_kib(pid) for pid in others), sum(anonymous_kib(pid) for pid in others))}
+    for pid in others:
+        name = process_name(pid)
+        pss, anon = weights.get(name, (0, 0))
+        weights[name] = (pss + pss_kib(pid), anon + anonymous_kib(pid))
+    return weights
 
 
 def describe(weights):
@@ -139,7 +152,7 @@ def main():
         pss_growth = {name: (after[name][0] - before[name][0]) / 1024 for name in after}
         print("growth after warm-up: " + ", ".join(
             f"{name} anonymous {growth[name]:+.1f} MiB (PSS {pss_growth[name]:+.1f})" for name in growth))
-        verdict = "within" if all(value <= 5 for value in growth.values()) else "OVER"
+        verdict = "within" if growth["host"] <= 5 and growth["web"] <= 5 else "OVER"
         print(f"anonymous growth: {verdict} the 5 MB aim; process alive; caption and window agreed "
               f"at every checkpoint")
         print(f"hot-key presses that did not bring the bar up: {len(missed)}" + "".join(f"\n  {m}" for m in missed))

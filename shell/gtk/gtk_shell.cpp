@@ -28,6 +28,12 @@
 namespace lorvane::shell::gtk {
 namespace {
 
+// What the window shows when the page cannot be walled off from the network.
+constexpr const char* unwalled_notice =
+    "Lorvane cannot show its bar: the filter that keeps the bar off the network could not be "
+    "written to the cache folder, the data folder or a temporary folder (the reasons are in the "
+    "error output). Free some space or make one of them writable, then start Lorvane again.";
+
 Result<std::string> executable_path() {
     ErrorSlot error;
     GCharPtr path(g_file_read_link("/proc/self/exe", error.out()));
@@ -146,9 +152,20 @@ protected:
         app->window = std::move(window).value();
         app->bridge->attach(*app->window);
         const std::string home = std::string(page_origin) + "/" + std::string(context.window.page);
-        app->recovery = std::make_unique<PageRecovery>(app->window->web_view(), home);
         install_request_filter(app->bridge->content_manager(), context.remote_origins, request_filter_folders(profile),
-                               [window = app->window.get(), home] { window->load(home); });
+                               [app = app.get(), home](Wall wall) {
+                                   WebKitWebView* view = app->window->web_view();
+                                   if (wall == Wall::Down) {
+                                       // A text document runs no script and loads nothing: a
+                                       // window shown from the tray finds this, not a page off
+                                       // its wall.
+                                       webkit_web_view_load_plain_text(view, unwalled_notice);
+                                       return;
+                                   }
+                                   // Recovery loads the page again, so it starts only behind the wall.
+                                   app->recovery = std::make_unique<PageRecovery>(view, home);
+                                   app->window->load(home);
+                               });
 
         // 6. The loop, for the rest of the process's life. Closing the window ends it, and
         // the process with it.

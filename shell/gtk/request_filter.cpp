@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "gobject_ptr.hpp"
@@ -22,6 +23,9 @@ constexpr std::string_view stored_file_prefix = "ContentRuleList-";
 // stored file's header and length when loading it, so a file damaged inside would otherwise
 // be trusted as the wall.
 constexpr std::string_view digest_suffix = ".sha256";
+// The last resort when neither folder of the profile can hold the compiled filter: a fresh
+// private folder under the system's temporary folder, for this start only.
+constexpr std::string_view scratch_pattern = "lorvane-requests-XXXXXX";
 
 struct FilterUnref {
     void operator()(WebKitUserContentFilter* filter) const { webkit_user_content_filter_unref(filter); }
@@ -40,7 +44,9 @@ struct Attempt {
     std::vector<std::string> folders;  // still to try, first last
     std::string folder;                // the one being tried
     std::string failures;
-    std::function<void()> ready;
+    std::function<void(Wall)> ready;
+    bool scratch_tried = false;
+    bool in_scratch = false;           // `folder` is ours alone and goes once the wall is up
 
     std::string stored_file() const { return folder + "/" + std::string(stored_file_prefix) + id; }
     std::string digest_file() const { return folder + "/" + id + std::string(digest_suffix); }
@@ -63,6 +69,17 @@ bool stored_filter_intact(const Attempt& attempt) {
     GCharPtr owned(recorded);
     const std::string actual = stored_file_digest(attempt.stored_file());
     return !actual.empty() && actual == g_strstrip(recorded);
+}
+
+// Empties and removes the scratch folder. The web view holds the compiled filter in memory
+// once it has handed it over, so nothing is read from the folder afterwards.
+void remove_scratch(const std::string& folder) {
+    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const gchar* name = g_dir_read_name(dir)) g_remove((folder + "/" + name).c_str());
+        g_dir_close(dir);
+    }
+    if (g_rmdir(folder.c_str()) != 0)
+        g_printerr("cannot remove the request filter's temporary folder %s: %s\n", folder.c_str(), g_strerror(errno));
 }
 
 // Drops the filters compiled from older rules, and their digests, once the wall is up.
@@ -92,8 +109,26 @@ void remove_older_filters(WebKitUserContentFilterStore* store, const std::string
 
 void put_up(Attempt& attempt, WebKitUserContentFilterStore* store, WebKitUserContentFilter* filter) {
     webkit_user_content_manager_add_filter(attempt.manager.get(), filter);
-    attempt.ready();
-    remove_older_filters(store, attempt.id);
+    if (attempt.in_scratch) {
+        remove_scratch(attempt.folder);
+        g_printerr("the web view's request filter was compiled in a temporary folder, now removed; it is "
+                   "compiled again at every start until the cache or data folder can keep it:%s\n",
+                   attempt.failures.c_str());
+    } else {
+        remove_older_filters(store, attempt.id);
+    }
+    attempt.ready(Wall::Up);
+}
+
+// A fresh folder only we can enter, or "" (with the reason added to the failures).
+std::string make_scratch_folder(Attempt& attempt) {
+    ErrorSlot error;
+    GCharPtr made(g_dir_make_tmp(std::string(scratch_pattern).c_str(), error.out()));
+    if (!made) {
+        attempt.failures += std::string("\n  a temporary folder: ") + error.message();
+        return {};
+    }
+    return made.get();
 }
 
 void try_next(std::unique_ptr<Attempt> attempt);
@@ -105,12 +140,13 @@ void saved(GObject* source, GAsyncResult* result, gpointer data) {
     FilterPtr filter(webkit_user_content_filter_store_save_finish(store, result, error.out()));
     if (!filter) {
         attempt->failures += "\n  " + attempt->folder + ": " + error.message();
+        if (attempt->in_scratch) remove_scratch(attempt->folder);
         try_next(std::move(attempt));
         return;
     }
     // Without its digest the file is compiled again at the next start; that costs time, not
     // the wall, so a folder that took the filter but not the digest is still used now.
-    const std::string digest = stored_file_digest(attempt->stored_file());
+    const std::string digest = attempt->in_scratch ? std::string() : stored_file_digest(attempt->stored_file());
     if (digest.empty() || !g_file_set_contents_full(attempt->digest_file().c_str(), digest.c_str(), -1,
                                                     G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr))
         g_remove(attempt->digest_file().c_str());
@@ -140,12 +176,26 @@ void loaded(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void try_next(std::unique_ptr<Attempt> attempt) {
+    if (attempt->folders.empty() && !attempt->scratch_tried) {
+        attempt->scratch_tried = true;
+        std::string scratch = make_scratch_folder(*attempt);
+        if (!scratch.empty()) {
+            attempt->folder = std::move(scratch);
+            attempt->in_scratch = true;
+            auto store = GObjectPtr<WebKitUserContentFilterStore>::adopt(
+                webkit_user_content_filter_store_new(attempt->folder.c_str()));
+            compile(std::move(attempt), store.get());
+            return;
+        }
+    }
     if (attempt->folders.empty()) {
-        g_printerr("cannot put up the web view's request filter; the page loads without it:%s\n",
+        g_printerr("cannot put up the web view's request filter, so the page is not loaded (it would reach "
+                   "the network unchecked); the tray still works:%s\n",
                    attempt->failures.c_str());
-        attempt->ready();
+        attempt->ready(Wall::Down);
         return;
     }
+    attempt->in_scratch = false;
     attempt->folder = std::move(attempt->folders.back());
     attempt->folders.pop_back();
     auto store =
@@ -161,7 +211,7 @@ void try_next(std::unique_ptr<Attempt> attempt) {
 }  // namespace
 
 void install_request_filter(WebKitUserContentManager* manager, std::span<const std::string_view> remote_origins,
-                            std::vector<std::string> store_folders, std::function<void()> ready) {
+                            std::vector<std::string> store_folders, std::function<void(Wall)> ready) {
     g_debug("putting up the request filter");
     const std::string json = request_rules_json(page_origin, remote_origins);
     auto attempt = std::make_unique<Attempt>();

@@ -4,9 +4,10 @@
 // rule list is compiled by the web view into a store on disk, asynchronously, once per rule
 // text: later starts load the stored filter when it is byte for byte the one saved (compiling
 // takes tens of milliseconds off every start), and compile again when it is missing,
-// damaged or unreadable. `ready` runs
-// on the loop thread once the wall is in place, or once every store has failed (then after
-// an error on stderr), so that the caller loads the page only behind the wall whenever it can.
+// damaged or unreadable. When no store folder can hold it, it is compiled in a fresh private
+// temporary folder that is removed as soon as the wall is up. `ready` runs on the loop
+// thread once: with `Wall::Up` when the wall is in place, or with `Wall::Down` (after an
+// error on stderr) when even the temporary folder failed; the page must not be loaded then.
 
 #include <functional>
 #include <span>
@@ -18,7 +19,9 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace lorvane::shell::gtk {
 
+enum class Wall { Up, Down };
+
 void install_request_filter(WebKitUserContentManager* manager, std::span<const std::string_view> remote_origins,
-                            std::vector<std::string> store_folders, std::function<void()> ready);
+                            std::vector<std::string> store_folders, std::function<void(Wall)> ready);
 
 }  // namespace lorvane::shell::gtk

@@ -17,8 +17,8 @@ SCOPE_ERROR = 'url not allowed by the scope "^((mailto:\\w+)|(tel:\\w+)|(https?:
 
 
 class Probe(Lorvane):
-    def __init__(self, desktop):
-        super().__init__(desktop, executable=BUILD / "tests/shell/gtk/bridge_probe")
+    def __init__(self, desktop, prepare=None):
+        super().__init__(desktop, executable=BUILD / "tests/shell/gtk/bridge_probe", prepare=prepare)
 
     def console(self):
         return self.stdout() + self.stderr()
@@ -79,11 +79,13 @@ def listener():
     found.close()
 
 
-def start_probe(desktop, listener):
+def start_probe(desktop, listener, prepare=None, wait=True):
     LOCAL_SCRIPT.write_text("window.__lorvane_probe_local__ = true;\n")
     LOCAL_IMAGE.write_bytes((BUILD.parent / "host/icons/32x32.png").read_bytes())
     desktop.env["LORVANE_PROBE_LISTENER_PORT"] = str(listener.port)
-    app = Probe(desktop)
+    app = Probe(desktop, prepare)
+    if not wait:
+        return app
     app.wait_for_entry("ready-for-keys")
     app.wait_for_entry("shortcut.reload_key")
     return app

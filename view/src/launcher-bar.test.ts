@@ -165,6 +165,43 @@ describe("the site field", () => {
     expect(h.store.getState().matchedWebsite?.name ?? null).toBe(name);
   });
 
+  it("makes the nodes of each site's look once, however often the match comes and goes", async () => {
+    const load = vi.fn(async (_id: string) => null);
+    const store = createLauncherStore();
+    const view = LauncherBar(store, { shell: createFakeShell(), logoLoader: { load } });
+    mounted.push(view);
+    document.body.replaceChildren(view.element);
+    const field = view.element.querySelector("input")!;
+    const round = async () => {
+      for (const text of ["y", "yo", "you", "yout", "you", "yo", "y", "", "git", ""]) {
+        field.value = text;
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+        await settle();
+      }
+    };
+    const show = async (text: string) => {
+      field.value = text;
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      await settle();
+      return view.element.querySelector(".ml-4") as HTMLElement;
+    };
+    await round();
+    const logo = (await show("you")).firstElementChild;
+    const made = [vi.spyOn(document, "createElement"), vi.spyOn(document, "createElementNS")];
+    await round();
+    await round();
+    expect(made.map((spy) => spy.mock.calls.length)).toEqual([0, 0]);
+    // Shown again: the same logo, drawn in the site's colours, with the site's hint.
+    const leading = await show("you");
+    expect(leading.firstElementChild).toBe(logo);
+    expect((logo as HTMLElement).dataset.logo).toBe("youtube");
+    expect(leading.style.color).toBe(css(YOUTUBE.colorTheme));
+    expect(view.element.querySelector('[role="status"]')!.textContent).toContain("Search YouTube, press Tab");
+    expect((await show("")).style.color).toBe("");
+    // A logo that did not come is asked for again when its site is shown again.
+    expect(load.mock.calls.filter(([id]) => id === "logos:youtube-icon").length).toBeGreaterThan(1);
+  });
+
   it("keeps the match when the text shrinks to two characters, drops it when emptied", () => {
     const h = mount();
     h.type("yout");

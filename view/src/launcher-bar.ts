@@ -3,7 +3,7 @@ import { SearchOutlineGlyph, TabKeyGlyph } from "./bar-glyphs";
 import { createBarRoutines, type BarRoutines } from "./bar-routines";
 import type { Website } from "./catalogue";
 import { SiteGlyph } from "./glyphs";
-import { SiteLogo, type LogoLoader } from "./logos";
+import { SiteLogo, retryLogo, type LogoLoader } from "./logos";
 import { shell as realShell, type Shell } from "./shell";
 import type { LauncherState, LauncherStore } from "./store";
 
@@ -78,30 +78,52 @@ function siteEntryView(routines: BarRoutines, logoLoader: LogoLoader | undefined
   const spoken = spokenOnly();
   row.append(field, hint);
 
-  // Logos load asynchronously, so the leading box and the hint are rebuilt
-  // only when the matched site changes, not on every redraw.
-  let shown: Website | null | undefined;
-  const showMatch = (site: Website | null) => {
+  // What the leading box and the hint hold for each site shown so far (and for none), made
+  // once: the match changes on most keys, and nodes made afresh each time are work and
+  // garbage for nothing. Logos load asynchronously, so a kept logo fills in when it arrives.
+  interface Look {
+    readonly leading: Element;
+    readonly hint: readonly Element[];
+    readonly spoken: string;
+    readonly color: string | null;
+  }
+  const looks = new Map<Website | null, Look>();
+  const lookFor = (site: Website | null): Look => {
+    let look = looks.get(site);
+    if (look) return look;
     if (site) {
-      leading.style.color = site.colorTheme;
-      leading.replaceChildren(SiteLogo(site.name.toLowerCase(), 24, site.colorTheme, logoLoader));
       const label = hidden(el("span", "mr-2 font-mono"));
       label.textContent = `Search ${site.name}`;
       label.style.color = site.colorTheme;
       const tab = TabKeyGlyph();
       tab.style.color = site.colorTheme;
-      spoken.textContent = `Search ${site.name}, press Tab`;
-      hint.replaceChildren(spoken, label, tab);
+      look = {
+        leading: SiteLogo(site.name.toLowerCase(), 24, site.colorTheme, logoLoader),
+        hint: [label, tab],
+        spoken: `Search ${site.name}, press Tab`,
+        color: site.colorTheme,
+      };
     } else {
-      leading.style.removeProperty("color");
-      leading.replaceChildren(SearchOutlineGlyph());
       const label = hidden(el("span", "mr-2 text-white/70"));
       label.textContent = "Tab to Search";
       const tabBox = hidden(el("div", "text-white/70"));
       tabBox.append(TabKeyGlyph());
-      spoken.textContent = "Tab to Search";
-      hint.replaceChildren(spoken, label, tabBox);
+      look = { leading: SearchOutlineGlyph(), hint: [label, tabBox], spoken: "Tab to Search", color: null };
     }
+    looks.set(site, look);
+    return look;
+  };
+
+  let shown: Website | null | undefined;
+  const showMatch = (site: Website | null) => {
+    const kept = looks.has(site);
+    const look = lookFor(site);
+    if (look.color) leading.style.color = look.color;
+    else leading.style.removeProperty("color");
+    if (kept) retryLogo(look.leading);
+    leading.replaceChildren(look.leading);
+    spoken.textContent = look.spoken;
+    hint.replaceChildren(spoken, ...look.hint);
   };
 
   return {

@@ -3,6 +3,7 @@ import { websites } from "./catalogue";
 import {
   LOGO_CACHE_PREFIX,
   LOGO_IDS,
+  LOGO_RETRY_AFTER_MS,
   SiteLogo,
   createLogoLoader,
   parseIconSet,
@@ -81,14 +82,41 @@ describe("SiteLogo", () => {
     ["malformed markup", async () => answer({ icons: { "google-icon": { body: "<path d='M0 0'>&nbsp;" } } })],
   ])("leaves an empty box of the same height for %s", async (_label, reply) => {
     const fetch = vi.fn(reply);
-    const loader = createLogoLoader({ fetch: fetch as unknown as typeof globalThis.fetch });
+    let now = 1_000_000;
+    const loader = createLogoLoader({ fetch: fetch as unknown as typeof globalThis.fetch, nowMs: () => now });
     const box = SiteLogo("google", 24, "#FABB05", loader) as HTMLElement;
     await settle();
     expect(fetch).toHaveBeenCalledTimes(1);
     expect(box.childNodes.length).toBe(0);
     expect(box.style.height).toBe("24px");
     expect(Object.keys(localStorage).filter((k) => k.startsWith(LOGO_CACHE_PREFIX))).toEqual([]);
-    // A failure is not remembered: the next draw tries again.
+    // Redraws while the failure is fresh ask nobody, and keep the empty box.
+    now += LOGO_RETRY_AFTER_MS - 1;
+    const redrawn = SiteLogo("google", 24, "#FABB05", loader) as HTMLElement;
+    await settle();
+    expect(fetch).toHaveBeenCalledTimes(1);
+    expect([redrawn.childNodes.length, redrawn.style.height]).toEqual([0, "24px"]);
+    // Once the pause is over the next draw tries again.
+    now += 1;
+    SiteLogo("google", 24, "#FABB05", loader);
+    expect(fetch).toHaveBeenCalledTimes(2);
+  });
+
+  it("draws a logo that failed once the service answers again, and then asks no more", async () => {
+    let online = false;
+    const fetch = vi.fn(async () => {
+      if (!online) throw new TypeError("Failed to fetch");
+      return answer({ icons: { "google-icon": { body: "<path d='M0 0h1v1z'/>", width: 1, height: 1 } } });
+    });
+    let now = 0;
+    const loader = createLogoLoader({ fetch: fetch as unknown as typeof globalThis.fetch, nowMs: () => now });
+    SiteLogo("google", 24, "#FABB05", loader);
+    await settle();
+    online = true;
+    now += LOGO_RETRY_AFTER_MS;
+    const box = SiteLogo("google", 24, "#FABB05", loader);
+    await settle();
+    expect(box.querySelector("img")).not.toBeNull();
     SiteLogo("google", 24, "#FABB05", loader);
     expect(fetch).toHaveBeenCalledTimes(2);
   });

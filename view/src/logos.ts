@@ -32,6 +32,12 @@ export const LOGO_IDS: Readonly<Record<string, string>> = Object.freeze({
 export const LOGO_CACHE_PREFIX = "lorvane.logo.";
 /** Stored logos older than this many hours are dropped at start-up. */
 export const LOGO_MAX_AGE_HOURS = 168;
+/**
+ * A logo that could not be had is not asked for again before this many
+ * milliseconds: offline, every redraw of a site would otherwise send one more
+ * request that fails, for as long as the bar runs.
+ */
+export const LOGO_RETRY_AFTER_MS = 15 * 60_000;
 const MAX_BODY_LENGTH = 200_000;
 const MAX_EXTENT = 10_000;
 /** The service's own default when an icon set gives no size. */
@@ -115,15 +121,20 @@ export interface LogoLoaderOptions {
   fetch?: typeof fetch;
   storage?: Storage | null;
   nowHour?: () => number;
+  /** The clock that paces the retries of failed logos, in milliseconds. */
+  nowMs?: () => number;
 }
 
 export interface LogoLoader {
-  /** Stored data at once, a pending request, or null when it cannot be had. */
-  load(id: string): IconData | Promise<IconData | null>;
+  /** Stored data at once, a pending request, or null when it cannot be had (or failed lately). */
+  load(id: string): IconData | null | Promise<IconData | null>;
 }
 
 export function createLogoLoader(options: LogoLoaderOptions = {}): LogoLoader {
   const pending = new Map<string, Promise<IconData | null>>();
+  // When each logo that could not be had last failed.
+  const failedAt = new Map<string, number>();
+  const nowMs = options.nowMs ?? (() => Date.now());
   const storage = () => (options.storage !== undefined ? options.storage : defaultStorage());
   const doFetch = (url: string) => (options.fetch ?? globalThis.fetch)(url);
   const nowHour = options.nowHour ?? (() => currentHour());
@@ -158,11 +169,17 @@ export function createLogoLoader(options: LogoLoaderOptions = {}): LogoLoader {
         stored = null;
       }
       if (stored) return stored.icon;
+      const failed = failedAt.get(id);
+      if (failed !== undefined && nowMs() - failed < LOGO_RETRY_AFTER_MS) return null;
       let inFlight = pending.get(id);
       if (!inFlight) {
-        // Share one request between the redraws that ask while it runs; a
-        // failure is forgotten so that a later redraw tries again.
-        inFlight = request(id).finally(() => pending.delete(id));
+        // Share one request between the redraws that ask while it runs.
+        inFlight = request(id).then((icon) => {
+          pending.delete(id);
+          if (icon) failedAt.delete(id);
+          else failedAt.set(id, nowMs());
+          return icon;
+        });
         pending.set(id, inFlight);
       }
       return inFlight;
@@ -298,8 +315,22 @@ export function SiteLogo(name: string, size: number, color: string, loader: Logo
   box.style.display = "inline-block";
   box.style.width = `${size}px`;
   box.style.height = `${size}px`;
-  const result = loader.load(LOGO_IDS[name]!);
-  if (result instanceof Promise) void result.then((icon) => fill(box, icon, size, color));
-  else fill(box, result, size, color);
+  const ask = () => {
+    const result = loader.load(LOGO_IDS[name]!);
+    if (result instanceof Promise) void result.then((icon) => fill(box, icon, size, color));
+    else fill(box, result, size, color);
+  };
+  ask();
+  askAgain.set(box, ask);
   return box;
+}
+
+const askAgain = new WeakMap<Element, () => void>();
+
+/**
+ * For a logo kept and shown again: asks once more while it is still empty (its logo could
+ * not be had, or is on its way). The loader decides whether that sends a request.
+ */
+export function retryLogo(logo: Element): void {
+  if (logo.childElementCount === 0) askAgain.get(logo)?.();
 }

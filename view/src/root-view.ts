@@ -1,3 +1,4 @@
+import { forgetEditsOnBlur } from "./edit-history";
 import { LauncherBar, type LauncherBarOptions, type LauncherBarView } from "./launcher-bar";
 import { shell as realShell } from "./shell";
 import type { LauncherStore } from "./store";
@@ -9,6 +10,7 @@ import { registerSummonKey } from "./summon-key";
  */
 export function RootView(root: HTMLElement, store: LauncherStore, options: LauncherBarOptions = {}): LauncherBarView {
   registerSummonKey(options.shell ?? realShell);
+  forgetEditsOnBlur();
   const bar = LauncherBar(store, options);
   root.replaceChildren(bar.element);
   bar.focusField();
