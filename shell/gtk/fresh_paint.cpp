@@ -60,11 +60,6 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
                                return FALSE;
                            }),
                            this);
-    // What was rendered before the window was hidden is not what it shows when it comes back.
-    g_signal_connect(view, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                         static_cast<FreshPaint*>(data)->forget_frame();
-                     }),
-                     this);
     g_signal_connect(view, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer data) {
                          static_cast<FreshPaint*>(data)->forget_frame();
                      }),
@@ -113,10 +108,13 @@ void FreshPaint::rendered(cairo_surface_t* frame) {
     rendering_ = false;
     pending_.reset();
     const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(view_));
-    if (frame != nullptr && mapped && fits(frame, GTK_WIDGET(view_)) && !same_pixels(frame, frame_)) {
+    // Kept while the window is hidden too: when it comes back, the last rendering shows at
+    // once (the engine's store may hold stacked layers by then), and the rendering that its
+    // first draw asks for brings anything that changed meanwhile.
+    if (frame != nullptr && fits(frame, GTK_WIDGET(view_)) && !same_pixels(frame, frame_)) {
         forget_frame();
         frame_ = frame;
-        gtk_widget_queue_draw(GTK_WIDGET(view_));
+        if (mapped) gtk_widget_queue_draw(GTK_WIDGET(view_));
     } else if (frame != nullptr) {
         cairo_surface_destroy(frame);
     }

@@ -16,8 +16,8 @@ namespace lorvane::shell::gtk {
 //
 // Whenever the view is drawn, the page is rendered anew; the newest rendering is what the
 // view shows. A rendering that equals the one shown asks for no draw, which is how a change
-// settles. While no rendering of the current mapping exists yet (just after the window is
-// shown), the engine's own drawing stands.
+// settles. Until the first rendering exists, and after the view changes size, the engine's
+// own drawing stands.
 class FreshPaint {
 public:
     static std::unique_ptr<FreshPaint> attach(WebKitWebView* view);
