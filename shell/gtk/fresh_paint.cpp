@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+#include <utility>
 
 namespace lorvane::shell::gtk {
 namespace {
@@ -46,35 +47,27 @@ std::unique_ptr<FreshPaint> FreshPaint::attach(WebKitWebView* view) {
     return std::unique_ptr<FreshPaint>(new FreshPaint(view));
 }
 
+void FreshPaint::SurfaceRelease::operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+
 FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
     // After the engine has drawn, so that its own bookkeeping of draws goes on as ever.
-    g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer data) -> gboolean {
+    g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
                                auto* self = static_cast<FreshPaint*>(data);
                                self->render();
-                               if (self->frame_ == nullptr) return FALSE;
+                               if (!self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
                                cairo_save(cr);
                                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                               cairo_set_source_surface(cr, self->frame_, 0, 0);
+                               cairo_set_source_surface(cr, self->frame_.get(), 0, 0);
                                cairo_paint(cr);
                                cairo_restore(cr);
                                return FALSE;
                            }),
                            this);
-    g_signal_connect(view, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer data) {
-                         static_cast<FreshPaint*>(data)->forget_frame();
-                     }),
-                     this);
 }
 
 FreshPaint::~FreshPaint() {
     if (pending_) pending_->owner = nullptr;
     g_signal_handlers_disconnect_by_data(view_, this);
-    forget_frame();
-}
-
-void FreshPaint::forget_frame() {
-    if (frame_ != nullptr) cairo_surface_destroy(frame_);
-    frame_ = nullptr;
 }
 
 void FreshPaint::render() {
@@ -93,30 +86,23 @@ void FreshPaint::render() {
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<Pending>> pending(static_cast<std::shared_ptr<Pending>*>(data));
             GError* error = nullptr;
-            cairo_surface_t* frame = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            SurfacePtr frame(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error));
             if (error != nullptr) g_error_free(error);
-            if ((*pending)->owner == nullptr) {
-                if (frame != nullptr) cairo_surface_destroy(frame);
-                return;
-            }
-            (*pending)->owner->rendered(frame);
+            if ((*pending)->owner != nullptr) (*pending)->owner->rendered(std::move(frame));
         },
         hold);
 }
 
-void FreshPaint::rendered(cairo_surface_t* frame) {
+void FreshPaint::rendered(SurfacePtr frame) {
     rendering_ = false;
     pending_.reset();
     const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(view_));
     // Kept while the window is hidden too: when it comes back, the last rendering shows at
     // once (the engine's store may hold stacked layers by then), and the rendering that its
     // first draw asks for brings anything that changed meanwhile.
-    if (frame != nullptr && fits(frame, GTK_WIDGET(view_)) && !same_pixels(frame, frame_)) {
-        forget_frame();
-        frame_ = frame;
+    if (frame && fits(frame.get(), GTK_WIDGET(view_)) && !same_pixels(frame.get(), frame_.get())) {
+        frame_ = std::move(frame);
         if (mapped) gtk_widget_queue_draw(GTK_WIDGET(view_));
-    } else if (frame != nullptr) {
-        cairo_surface_destroy(frame);
     }
     if (render_again_ && mapped) {
         render_again_ = false;

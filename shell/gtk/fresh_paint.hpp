@@ -16,8 +16,8 @@ namespace lorvane::shell::gtk {
 //
 // Whenever the view is drawn, the page is rendered anew; the newest rendering is what the
 // view shows. A rendering that equals the one shown asks for no draw, which is how a change
-// settles. Until the first rendering exists, and after the view changes size, the engine's
-// own drawing stands.
+// settles. Until a rendering of the view's current size exists, the engine's own drawing
+// stands.
 class FreshPaint {
 public:
     static std::unique_ptr<FreshPaint> attach(WebKitWebView* view);
@@ -26,14 +26,18 @@ public:
     FreshPaint& operator=(const FreshPaint&) = delete;
 
 private:
+    struct SurfaceRelease {
+        void operator()(cairo_surface_t* surface) const;
+    };
+    using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+
     explicit FreshPaint(WebKitWebView* view);
     void render();
-    void rendered(cairo_surface_t* frame);
-    void forget_frame();
+    void rendered(SurfacePtr frame);
 
     struct Pending;
     WebKitWebView* view_;
-    cairo_surface_t* frame_ = nullptr;
+    SurfacePtr frame_;
     std::shared_ptr<Pending> pending_;
     bool rendering_ = false;
     bool render_again_ = false;
