@@ -9,12 +9,17 @@
 
 #include "bar_shape.hpp"
 #include "display_kind.hpp"
+#include "fresh_paint.hpp"
 #include "gobject_ptr.hpp"
 #include "layer_surface.hpp"
+#include "lorvane/shell/paint_path.hpp"
 #include "page_scheme.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {
+
+// Where the machine's GPU render nodes appear, if it has any.
+constexpr const char* kRenderDeviceFolder = "/dev/dri";
 
 Rect to_rect(const GdkRectangle& r) { return Rect{r.x, r.y, r.width, r.height}; }
 
@@ -119,9 +124,12 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     webkit_settings_set_allow_universal_access_from_file_urls(web_settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, TRUE);
-    // Composited rendering: the non-composited path darkens translucent areas of a transparent
-    // view as they are repainted, and the bar is 95 % opaque.
-    webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+    // Composited where a GPU makes it cheap; otherwise the page is painted without compositing,
+    // and FreshPaint (below) makes up for the engine's store on that path.
+    const PaintPath paint_path = paint_path_for(kRenderDeviceFolder);
+    webkit_settings_set_hardware_acceleration_policy(web_settings, paint_path == PaintPath::Composited
+                                                                       ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                                       : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_enable_back_forward_navigation_gestures(web_settings, FALSE);
     // The bar draws no 3D, plays nothing and never goes back a page: each of these would only
     // load code and keep memory.
@@ -164,12 +172,16 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
                      self.get());
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          auto* self = static_cast<MainWindow*>(data);
+                         self->fresh_paint_.reset();
                          self->web_view_ = nullptr;
                          if (self->on_closed_) self->on_closed_();
                      }),
                      self.get());
 
     self->bar_shape_ = BarShape::watch(window, view);
+    if (paint_path == PaintPath::Uncomposited && settings.transparent) {
+        self->fresh_paint_ = FreshPaint::attach(self->web_view_);
+    }
     self->surface_ = wayland_surface_for(GTK_WINDOW(window), settings);
 
     // Realised while hidden, so that it has a monitor to centre on from the start.
@@ -189,6 +201,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
 }
 
 MainWindow::~MainWindow() {
+    fresh_paint_.reset();
     if (window_) {
         g_signal_handlers_disconnect_by_data(window_.get(), this);
         gtk_widget_destroy(window_.get());

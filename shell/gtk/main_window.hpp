@@ -24,6 +24,7 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 namespace lorvane::shell::gtk {
 
 class BarShape;
+class FreshPaint;
 
 class MainWindow : public Window, public WindowBackend {
 public:
@@ -95,6 +96,7 @@ private:
     bool maximized_while_unmapped_ = false;
     // The window's shape where the screen cannot show it transparent; none elsewhere.
     std::unique_ptr<BarShape> bar_shape_;
+    std::unique_ptr<FreshPaint> fresh_paint_;
 };
 
 }  // namespace lorvane::shell::gtk

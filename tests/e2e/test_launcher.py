@@ -4,7 +4,7 @@ presses on a virtual desktop, screenshots of each step, and a stand-in default b
 import time
 
 import pytest
-from Xlib import XK
+from Xlib import X, XK
 
 from desktop import BACKDROP, BAR, close_to as close, wait_for
 
@@ -190,3 +190,45 @@ def test_keys_typed_right_after_the_hot_key_reach_the_bar(desktop, bar):
     # The hot key's Ctrl goes down while the other window still has the focus; no more than that.
     control = desktop.display.keysym_to_keycode(XK.string_to_keysym("Control_L"))
     assert [k for k in other_keys() if k != control] == [], "no typed key went to the window focused before"
+
+
+def test_repaints_leave_the_bar_as_first_drawn(desktop, bar):
+    """Typing, a matched site, a locked chip and its glow, then everything erased again: the
+    bar must come back pixel for pixel, and its background must stay the one colour; no area
+    that was repainted may end up darker, and nothing erased may stay behind."""
+    bar.summon()
+    wait_for(lambda: redder(bar.glow()) < 10, what="the neutral glow")
+    time.sleep(0.5)
+    x, y, width, height = bar.window.geometry()
+    root = desktop.display.screen().root
+
+    def picture():
+        data = root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF).data
+        return [(data[i + 2], data[i + 1], data[i]) for i in range(0, len(data), 4)]
+
+    def caret(i):
+        # The caret blinks at the start of the empty field.
+        px, py = i % width, i // width
+        return 384 + 70 <= px <= 384 + 110 and 20 <= py <= 80
+
+    first = picture()
+    # Across the field, where the typed text, the caret and the hint get repainted.
+    for px in (384 + 150, 384 + 400, 384 + 700, 384 + 900):
+        assert close(first[50 * width + px], BAR), f"the field's background at x {px}"
+    bar.typed("MMMMMMMMMMMMMMMM")
+    bar.press(*["BackSpace"] * 16)
+    bar.typed("yout")
+    bar.press("Tab")
+    wait_for(lambda: redder(bar.glow()) > 40, what="the glow to take the locked site's colour")
+    bar.typed("lo fi")
+    bar.shot("locked-and-typed")
+    bar.press("Escape")
+    for _ in range(3):
+        bar.press(*["BackSpace"] * 12)
+    wait_for(lambda: redder(bar.glow()) < 10, what="the neutral glow again")
+    time.sleep(0.5)
+    bar.shot("erased")
+    last = picture()
+    changed = [(i % width, i // width, a, b) for i, (a, b) in enumerate(zip(first, last))
+               if not caret(i) and not close(a, b)]
+    assert changed == [], f"{len(changed)} pixels differ from the bar as first drawn, e.g. {changed[:5]}"

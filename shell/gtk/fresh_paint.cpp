@@ -1,0 +1,113 @@
+#include "fresh_paint.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <utility>
+
+namespace lorvane::shell::gtk {
+namespace {
+
+// A rendering taken before the view last changed size would be drawn at the wrong size.
+bool fits(cairo_surface_t* frame, GtkWidget* view) {
+    if (cairo_surface_get_type(frame) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    const int scale = gtk_widget_get_scale_factor(view);
+    return cairo_image_surface_get_width(frame) == gtk_widget_get_allocated_width(view) * scale &&
+           cairo_image_surface_get_height(frame) == gtk_widget_get_allocated_height(view) * scale;
+}
+
+bool same_pixels(cairo_surface_t* a, cairo_surface_t* b) {
+    if (a == nullptr || b == nullptr) return false;
+    if (cairo_surface_get_type(a) != CAIRO_SURFACE_TYPE_IMAGE || cairo_surface_get_type(b) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return false;
+    }
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const int height = cairo_image_surface_get_height(a);
+    const int stride = cairo_image_surface_get_stride(a);
+    if (cairo_image_surface_get_width(a) != cairo_image_surface_get_width(b) ||
+        height != cairo_image_surface_get_height(b) || stride != cairo_image_surface_get_stride(b) ||
+        cairo_image_surface_get_format(a) != cairo_image_surface_get_format(b)) {
+        return false;
+    }
+    return std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                       static_cast<size_t>(stride) * static_cast<size_t>(height)) == 0;
+}
+
+}  // namespace
+
+// Outlives the painter while a rendering is on its way, so that a late answer finds out that
+// nobody waits for it any more.
+struct FreshPaint::Pending {
+    FreshPaint* owner;
+};
+
+std::unique_ptr<FreshPaint> FreshPaint::attach(WebKitWebView* view) {
+    return std::unique_ptr<FreshPaint>(new FreshPaint(view));
+}
+
+void FreshPaint::SurfaceRelease::operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+
+FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
+    // After the engine has drawn, so that its own bookkeeping of draws goes on as ever.
+    g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
+                               auto* self = static_cast<FreshPaint*>(data);
+                               self->render();
+                               if (!self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
+                               cairo_save(cr);
+                               cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                               cairo_set_source_surface(cr, self->frame_.get(), 0, 0);
+                               cairo_paint(cr);
+                               cairo_restore(cr);
+                               return FALSE;
+                           }),
+                           this);
+}
+
+FreshPaint::~FreshPaint() {
+    if (pending_) pending_->owner = nullptr;
+    g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+void FreshPaint::render() {
+    if (rendering_) {
+        render_again_ = true;
+        return;
+    }
+    rendering_ = true;
+    pending_ = std::make_shared<Pending>(Pending{this});
+    auto* hold = new std::shared_ptr<Pending>(pending_);
+    webkit_web_view_get_snapshot(
+        view_, WEBKIT_SNAPSHOT_REGION_VISIBLE,
+        static_cast<WebKitSnapshotOptions>(WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND |
+                                           WEBKIT_SNAPSHOT_OPTIONS_INCLUDE_SELECTION_HIGHLIGHTING),
+        nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Pending>> pending(static_cast<std::shared_ptr<Pending>*>(data));
+            GError* error = nullptr;
+            SurfacePtr frame(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error));
+            if (error != nullptr) g_error_free(error);
+            if ((*pending)->owner != nullptr) (*pending)->owner->rendered(std::move(frame));
+        },
+        hold);
+}
+
+void FreshPaint::rendered(SurfacePtr frame) {
+    rendering_ = false;
+    pending_.reset();
+    const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(view_));
+    // Kept while the window is hidden too: when it comes back, the last rendering shows at
+    // once (the engine's store may hold stacked layers by then), and the rendering that its
+    // first draw asks for brings anything that changed meanwhile.
+    if (frame && fits(frame.get(), GTK_WIDGET(view_)) && !same_pixels(frame.get(), frame_.get())) {
+        frame_ = std::move(frame);
+        if (mapped) gtk_widget_queue_draw(GTK_WIDGET(view_));
+    }
+    if (render_again_ && mapped) {
+        render_again_ = false;
+        render();
+    }
+}
+
+}  // namespace lorvane::shell::gtk
