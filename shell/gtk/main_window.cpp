@@ -231,13 +231,20 @@ Result<void> MainWindow::show() {
         gtk_window_iconify(GTK_WINDOW(window_.get()));
         gtk_widget_show(window_.get());
     } else {
-        // Shown in answer to the user just now (the tray menu, the hot key): the server's
-        // current time lets the window manager hand it the focus.
-        const std::uint32_t now = present_time(gtk_widget_get_window(window_.get()));
+        // Shown in answer to the user just now (the tray menu, the hot key): that input's
+        // time lets the window manager hand it the focus.
+        const std::uint32_t time = input_time();
         gtk_widget_show(window_.get());
-        gtk_window_present_with_time(GTK_WINDOW(window_.get()), now);
+        gtk_window_present_with_time(GTK_WINDOW(window_.get()), time);
     }
     return {};
+}
+
+std::uint32_t MainWindow::input_time() const {
+    // The hot-key press that is raising the window is known without asking the server; for
+    // anything else the server's current time is fetched, which waits for a round trip.
+    const std::uint32_t pressed = user_time_ ? user_time_() : 0;
+    return pressed != 0 ? pressed : present_time(gtk_widget_get_window(window_.get()));
 }
 
 Result<void> MainWindow::hide() {
@@ -255,7 +262,14 @@ bool MainWindow::is_maximized() const {
 Result<Rect> MainWindow::nearest_monitor_bounds() const {
     GdkDisplay* display = gtk_widget_get_display(window_.get());
     GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
-    GdkMonitor* monitor = gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr;
+    // Finding the window's monitor asks the server where the window is (two round trips,
+    // on every show); with one monitor there is nothing to find.
+    GdkMonitor* monitor = nullptr;
+    if (gdk_display_get_n_monitors(display) == 1) {
+        monitor = gdk_display_get_monitor(display, 0);
+    } else if (gdk_window != nullptr) {
+        monitor = gdk_display_get_monitor_at_window(display, gdk_window);
+    }
     if (monitor == nullptr) monitor = primary_monitor(display);
     GdkRectangle geometry{0, 0, 0, 0};
     if (monitor != nullptr) gdk_monitor_get_geometry(monitor, &geometry);
@@ -371,11 +385,7 @@ Result<void> MainWindow::set_focus() {
     switch (surface_) {
     case Surface::X11Window: {
         if (!gtk_widget_get_visible(window)) return {};
-        // The time of the input that asked for the focus (the hot-key press), so that the window
-        // manager grants it; the server's time when we know of none.
-        std::uint32_t time = user_time_ ? user_time_() : 0;
-        if (time == 0) time = present_time(gtk_widget_get_window(window));
-        gtk_window_present_with_time(GTK_WINDOW(window), time);
+        gtk_window_present_with_time(GTK_WINDOW(window), input_time());
         gtk_widget_grab_focus(GTK_WIDGET(web_view_));
         return {};
     }

@@ -29,8 +29,8 @@ class FreshPaint;
 class MainWindow : public Window, public WindowBackend {
 public:
     using Closed = std::function<void()>;
-    // The X server time of the latest user input we know of (a hot-key press, say), so that
-    // the window manager grants the focus to a window raised in answer to it.
+    // The X server time of the user input that the window is being raised for (a hot-key
+    // press, say), or 0 when there is none, so that the window manager grants the focus to it.
     using UserTime = std::function<std::uint32_t()>;
 
     static Result<std::unique_ptr<MainWindow>> create(const AppContext& context, WebKitWebContext* web_context,
@@ -79,6 +79,7 @@ public:
 private:
     MainWindow() = default;
     void on_state_changed(unsigned changed, unsigned now);
+    std::uint32_t input_time() const;
 
     std::string label_;
     WindowSettings settings_;

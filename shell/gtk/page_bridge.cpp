@@ -17,6 +17,10 @@ namespace {
 
 constexpr const char* handler_name = "lorvane";
 
+// A summon's requests reach us within a few tens of milliseconds of its press; a press older
+// than this belongs to no window request now (a later one may come from the tray menu).
+constexpr std::int64_t press_still_current_us = 1'000'000;
+
 struct UserScriptUnref {
     void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
 };
@@ -122,7 +126,10 @@ void PageBridge::attach(MainWindow& window) {
                      this);
 }
 
-std::uint32_t PageBridge::last_hot_key_time() const { return shortcuts_->last_press_time(); }
+std::uint32_t PageBridge::last_hot_key_time() const {
+    if (last_press_at_us_ == 0 || g_get_monotonic_time() - last_press_at_us_ > press_still_current_us) return 0;
+    return shortcuts_->last_press_time();
+}
 
 void PageBridge::page_changed() {
     // A new document: the old page's hot keys go, and the new one must ask for a new token.
@@ -157,6 +164,7 @@ void PageBridge::push(std::string_view kind, const nlohmann::json& payload) {
 }
 
 void PageBridge::on_hot_key(const std::string& canonical) {
+    last_press_at_us_ = g_get_monotonic_time();
     const std::string* text = shortcut_registry_->page_text(canonical);
     if (text == nullptr) return;
     push("shortcut", {{"shortcut", *text}, {"state", "Pressed"}});

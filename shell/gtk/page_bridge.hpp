@@ -35,6 +35,8 @@ public:
     WebKitUserContentManager* content_manager() const { return content_manager_.get(); }
     // Binds the bridge to the window whose page it serves.
     void attach(MainWindow& window);
+    // The X time of the latest hot-key press while it is recent enough to be what the window
+    // is being raised for; 0 otherwise.
     std::uint32_t last_hot_key_time() const;
 
     // PageServices
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<HotKeys> shortcuts_;
     std::unique_ptr<ShortcutRegistry> shortcut_registry_;
     BridgeGate gate_;
+    std::int64_t last_press_at_us_ = 0;  // monotonic clock
 };
 
 }  // namespace lorvane::shell::gtk
