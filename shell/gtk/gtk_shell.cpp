@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <glib-unix.h>
 #include <memory>
 
@@ -53,7 +54,24 @@ public:
         make_private(profile);
     }
 
+    // Loads the page once both the window and the request wall are in place, whichever comes
+    // last, then builds what the start left for later. A failure there ends the loop.
+    void load_page() {
+        if (!wall_up || !window || page_requested) return;
+        page_requested = true;
+        window->load(home);
+        if (!after_load) return;
+        failure = after_load();
+        after_load = nullptr;
+        if (!failure.ok() && gtk_main_level() > 0) gtk_main_quit();
+    }
+
     ProfileFolders profile;
+    std::string home;
+    bool wall_up = false;
+    bool page_requested = false;
+    std::function<Result<void>()> after_load;
+    Result<void> failure;
 
     LoopState loop;
     SessionBus bus;
@@ -91,6 +109,11 @@ protected:
         const std::string identifier(context.identity.identifier);
         const ProfileFolders profile = profile_folders(identifier);
 
+        // The web process starts only when the page is loaded, and its own start is most of the
+        // time to a usable bar: everything the load needs (the wall, the context, the window) is
+        // built first, in that order, and everything it does not need (the tray) while the web
+        // process starts.
+
         // 1. The process environment, settled while this is still the only thread: GTK,
         // GLib's D-Bus and worker threads and the web view all read it.
         settle_environment(profile);
@@ -99,25 +122,12 @@ protected:
         if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display: GTK could not start");
         auto app = std::make_unique<GtkApp>();
         app->profile = profile;
+        app->home = std::string(page_origin) + "/" + std::string(context.window.page);
         current_app = app.get();
         app->loop.set_running(true);
         end_on_signals();
-        // The tray needs the session bus; the bar and its hot key do not. Losing the bus must
-        // not end the process.
-        app->bus.keep_process_on_close();
 
-        // 3. The tray icon with the host's menu.
-        if (setup.tray) {
-            auto tray = TrayIndicator::create(identifier, *setup.tray, context.icon, app->loop,
-                                              [&setup, app = app.get()](const TrayEvent& event) {
-                                                  for (const TrayHandler& handler : setup.tray_handlers)
-                                                      handler(*app, event);
-                                              });
-            if (!tray) return tray.error();
-            app->tray = std::move(tray).value();
-        }
-
-        // 4. Start at login: records what it would launch, writes nothing.
+        // 3. Start at login: records what it would launch, writes nothing.
         if (setup.start_at_login) {
             auto exe = executable_path();
             if (!exe) return exe.error();
@@ -125,6 +135,15 @@ protected:
                 std::filesystem::path(g_get_user_config_dir()) / "autostart",
                 std::string(context.identity.product_name), *exe, setup.start_at_login->args);
         }
+
+        // 4. The request wall, compiled or loaded on the web view's own thread while the context
+        // and the window are built here.
+        app->bridge = std::make_unique<PageBridge>(context, *app, setup.command_handler, app->start_at_login.get());
+        install_request_filter(app->bridge->content_manager(), context.remote_origins, request_filter_folders(profile),
+                               [app = app.get()] {
+                                   app->wall_up = true;
+                                   app->load_page();
+                               });
 
         // 5. The window and its web view, with a profile of our own, its web process in a
         // sandbox and its requests walled to our page and the origins it needs.
@@ -137,7 +156,6 @@ protected:
         webkit_web_context_set_cache_model(app->web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         if (context.assets != nullptr) register_page_scheme(app->web_context.get(), *context.assets);
 
-        app->bridge = std::make_unique<PageBridge>(context, *app, setup.command_handler, app->start_at_login.get());
         PageBridge* bridge = app->bridge.get();
         auto window = MainWindow::create(
             context, app->web_context.get(), app->bridge->content_manager(), [] { gtk_main_quit(); },
@@ -145,17 +163,36 @@ protected:
         if (!window) return window.error();
         app->window = std::move(window).value();
         app->bridge->attach(*app->window);
-        const std::string home = std::string(page_origin) + "/" + std::string(context.window.page);
-        app->recovery = std::make_unique<PageRecovery>(app->window->web_view(), home);
-        install_request_filter(app->bridge->content_manager(), context.remote_origins, request_filter_folders(profile),
-                               [window = app->window.get(), home] { window->load(home); });
+        app->recovery = std::make_unique<PageRecovery>(app->window->web_view(), app->home);
 
-        // 6. The loop, for the rest of the process's life. Closing the window ends it, and
+        // 6. Built once the page load has started: the tray icon with the host's menu. The tray
+        // needs the session bus; the bar and its hot key do not, and losing the bus must not end
+        // the process.
+        app->after_load = [&setup, &context, identifier, app = app.get()]() -> Result<void> {
+            app->bus.keep_process_on_close();
+            if (!setup.tray) return {};
+            auto tray = TrayIndicator::create(identifier, *setup.tray, context.icon, app->loop,
+                                              [&setup, app](const TrayEvent& event) {
+                                                  for (const TrayHandler& handler : setup.tray_handlers)
+                                                      handler(*app, event);
+                                              });
+            if (!tray) return tray.error();
+            app->tray = std::move(tray).value();
+            return {};
+        };
+        app->load_page();
+
+        // 7. The loop, for the rest of the process's life. Closing the window ends it, and
         // the process with it.
-        gtk_main();
+        if (app->failure.ok()) gtk_main();
         app->loop.set_running(false);
         app->leave();
-        std::exit(0);
+        if (app->failure.ok()) std::exit(0);
+        // The host reports the failure and ends the process; the web view's teardown would
+        // only slow that down.
+        const Error failure = app->failure.error();
+        (void)app.release();
+        return failure;
     }
 };
 
