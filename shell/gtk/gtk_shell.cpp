@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <glib-unix.h>
 #include <memory>
 
@@ -55,23 +54,17 @@ public:
     }
 
     // Loads the page once both the window and the request wall are in place, whichever comes
-    // last, then builds what the start left for later. A failure there ends the loop.
+    // last.
     void load_page() {
         if (!wall_up || !window || page_requested) return;
         page_requested = true;
         window->load(home);
-        if (!after_load) return;
-        failure = after_load();
-        after_load = nullptr;
-        if (!failure.ok() && gtk_main_level() > 0) gtk_main_quit();
     }
 
     ProfileFolders profile;
     std::string home;
     bool wall_up = false;
     bool page_requested = false;
-    std::function<Result<void>()> after_load;
-    Result<void> failure;
 
     LoopState loop;
     SessionBus bus;
@@ -110,9 +103,8 @@ protected:
         const ProfileFolders profile = profile_folders(identifier);
 
         // The web process starts only when the page is loaded, and its own start is most of the
-        // time to a usable bar: everything the load needs (the wall, the context, the window) is
-        // built first, in that order, and everything it does not need (the tray) while the web
-        // process starts.
+        // time to a usable bar: the request wall, which the load waits for, is put up first so
+        // that it loads or compiles while the context and the window are built.
 
         // 1. The process environment, settled while this is still the only thread: GTK,
         // GLib's D-Bus and worker threads and the web view all read it.
@@ -126,8 +118,22 @@ protected:
         current_app = app.get();
         app->loop.set_running(true);
         end_on_signals();
+        // The tray needs the session bus; the bar and its hot key do not. Losing the bus must
+        // not end the process.
+        app->bus.keep_process_on_close();
 
-        // 3. Start at login: records what it would launch, writes nothing.
+        // 3. The tray icon with the host's menu.
+        if (setup.tray) {
+            auto tray = TrayIndicator::create(identifier, *setup.tray, context.icon, app->loop,
+                                              [&setup, app = app.get()](const TrayEvent& event) {
+                                                  for (const TrayHandler& handler : setup.tray_handlers)
+                                                      handler(*app, event);
+                                              });
+            if (!tray) return tray.error();
+            app->tray = std::move(tray).value();
+        }
+
+        // 4. Start at login: records what it would launch, writes nothing.
         if (setup.start_at_login) {
             auto exe = executable_path();
             if (!exe) return exe.error();
@@ -136,7 +142,7 @@ protected:
                 std::string(context.identity.product_name), *exe, setup.start_at_login->args);
         }
 
-        // 4. The request wall, compiled or loaded on the web view's own thread while the context
+        // 5. The request wall, compiled or loaded on the web view's own thread while the context
         // and the window are built here.
         app->bridge = std::make_unique<PageBridge>(context, *app, setup.command_handler, app->start_at_login.get());
         install_request_filter(app->bridge->content_manager(), context.remote_origins, request_filter_folders(profile),
@@ -145,7 +151,7 @@ protected:
                                    app->load_page();
                                });
 
-        // 5. The window and its web view, with a profile of our own, its web process in a
+        // 6. The window and its web view, with a profile of our own, its web process in a
         // sandbox and its requests walled to our page and the origins it needs.
         auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
             "base-data-directory", profile.data.c_str(), "base-cache-directory", profile.cache.c_str(), nullptr));
@@ -165,34 +171,14 @@ protected:
         app->bridge->attach(*app->window);
         app->recovery = std::make_unique<PageRecovery>(app->window->web_view(), app->home);
 
-        // 6. Built once the page load has started: the tray icon with the host's menu. The tray
-        // needs the session bus; the bar and its hot key do not, and losing the bus must not end
-        // the process.
-        app->after_load = [&setup, &context, identifier, app = app.get()]() -> Result<void> {
-            app->bus.keep_process_on_close();
-            if (!setup.tray) return {};
-            auto tray = TrayIndicator::create(identifier, *setup.tray, context.icon, app->loop,
-                                              [&setup, app](const TrayEvent& event) {
-                                                  for (const TrayHandler& handler : setup.tray_handlers)
-                                                      handler(*app, event);
-                                              });
-            if (!tray) return tray.error();
-            app->tray = std::move(tray).value();
-            return {};
-        };
         app->load_page();
 
         // 7. The loop, for the rest of the process's life. Closing the window ends it, and
         // the process with it.
-        if (app->failure.ok()) gtk_main();
+        gtk_main();
         app->loop.set_running(false);
         app->leave();
-        if (app->failure.ok()) std::exit(0);
-        // The host reports the failure and ends the process; the web view's teardown would
-        // only slow that down.
-        const Error failure = app->failure.error();
-        (void)app.release();
-        return failure;
+        std::exit(0);
     }
 };
 
