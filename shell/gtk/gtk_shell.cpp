@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <glib-unix.h>
 #include <memory>
+#include <optional>
 
 #include "gobject_ptr.hpp"
 #include "loop_state.hpp"
@@ -59,7 +60,27 @@ public:
         make_private(profile);
     }
 
+    // Loads the page once both the window and the request wall are settled, whichever comes
+    // last.
+    void load_page() {
+        if (!wall || !window || page_requested) return;
+        page_requested = true;
+        WebKitWebView* view = window->web_view();
+        if (*wall == Wall::Down) {
+            // A text document runs no script and loads nothing: a window shown from the tray
+            // finds this, not a page off its wall.
+            webkit_web_view_load_plain_text(view, unwalled_notice);
+            return;
+        }
+        // Recovery loads the page again, so it starts only behind the wall.
+        recovery = std::make_unique<PageRecovery>(view, home);
+        window->load(home);
+    }
+
     ProfileFolders profile;
+    std::string home;
+    std::optional<Wall> wall;  // unset until the request wall is settled
+    bool page_requested = false;
 
     LoopState loop;
     SessionBus bus;
@@ -97,6 +118,10 @@ protected:
         const std::string identifier(context.identity.identifier);
         const ProfileFolders profile = profile_folders(identifier);
 
+        // The web process starts only when the page is loaded, and its own start is most of the
+        // time to a usable bar: the request wall, which the load waits for, is put up first so
+        // that it loads or compiles while the context and the window are built.
+
         // 1. The process environment, settled while this is still the only thread: GTK,
         // GLib's D-Bus and worker threads and the web view all read it.
         settle_environment(profile);
@@ -105,6 +130,7 @@ protected:
         if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display: GTK could not start");
         auto app = std::make_unique<GtkApp>();
         app->profile = profile;
+        app->home = std::string(page_origin) + "/" + std::string(context.window.page);
         current_app = app.get();
         app->loop.set_running(true);
         end_on_signals();
@@ -132,7 +158,16 @@ protected:
                 std::string(context.identity.product_name), *exe, setup.start_at_login->args);
         }
 
-        // 5. The window and its web view, with a profile of our own, its web process in a
+        // 5. The request wall, compiled or loaded on the web view's own thread while the context
+        // and the window are built here.
+        app->bridge = std::make_unique<PageBridge>(context, *app, setup.command_handler, app->start_at_login.get());
+        install_request_filter(app->bridge->content_manager(), context.remote_origins, request_filter_folders(profile),
+                               [app = app.get()](Wall wall) {
+                                   app->wall = wall;
+                                   app->load_page();
+                               });
+
+        // 6. The window and its web view, with a profile of our own, its web process in a
         // sandbox and its requests walled to our page and the origins it needs.
         auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
             "base-data-directory", profile.data.c_str(), "base-cache-directory", profile.cache.c_str(), nullptr));
@@ -143,7 +178,6 @@ protected:
         webkit_web_context_set_cache_model(app->web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         if (context.assets != nullptr) register_page_scheme(app->web_context.get(), *context.assets);
 
-        app->bridge = std::make_unique<PageBridge>(context, *app, setup.command_handler, app->start_at_login.get());
         PageBridge* bridge = app->bridge.get();
         auto window = MainWindow::create(
             context, app->web_context.get(), app->bridge->content_manager(), [] { gtk_main_quit(); },
@@ -151,23 +185,10 @@ protected:
         if (!window) return window.error();
         app->window = std::move(window).value();
         app->bridge->attach(*app->window);
-        const std::string home = std::string(page_origin) + "/" + std::string(context.window.page);
-        install_request_filter(app->bridge->content_manager(), context.remote_origins, request_filter_folders(profile),
-                               [app = app.get(), home](Wall wall) {
-                                   WebKitWebView* view = app->window->web_view();
-                                   if (wall == Wall::Down) {
-                                       // A text document runs no script and loads nothing: a
-                                       // window shown from the tray finds this, not a page off
-                                       // its wall.
-                                       webkit_web_view_load_plain_text(view, unwalled_notice);
-                                       return;
-                                   }
-                                   // Recovery loads the page again, so it starts only behind the wall.
-                                   app->recovery = std::make_unique<PageRecovery>(view, home);
-                                   app->window->load(home);
-                               });
 
-        // 6. The loop, for the rest of the process's life. Closing the window ends it, and
+        app->load_page();
+
+        // 7. The loop, for the rest of the process's life. Closing the window ends it, and
         // the process with it.
         gtk_main();
         app->loop.set_running(false);

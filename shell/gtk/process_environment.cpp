@@ -57,6 +57,19 @@ bool has_render_node() {
     return found;
 }
 
+// The names settle_environment set, kept for the programs this one starts for the user.
+std::vector<std::string>& set_names() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// Sets `name` unless the user has set it already, whose choice then stands.
+void set_own(const char* name, const char* value) {
+    if (g_getenv(name) != nullptr) return;
+    g_setenv(name, value, TRUE);
+    set_names().emplace_back(name);
+}
+
 }  // namespace
 
 ProfileFolders profile_folders(const std::string& identifier) {
@@ -72,22 +85,24 @@ void settle_environment(const ProfileFolders& profile) {
     // The graphics stack keeps its shader cache (in a folder of its own) with the rest of the
     // web view's cache, or none at all where the disk has no room for it.
     if (has_room_for_shader_cache(profile.cache)) {
-        g_setenv("MESA_SHADER_CACHE_DIR", profile.cache.c_str(), FALSE);
+        set_own("MESA_SHADER_CACHE_DIR", profile.cache.c_str());
     } else if (g_getenv("MESA_SHADER_CACHE_DIR") == nullptr) {
         g_printerr(
             "warning: %s cannot take the graphics shader cache (not writable or nearly full); "
             "painting goes on without it\n",
             profile.cache.c_str());
-        g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE);
+        set_own("MESA_SHADER_CACHE_DISABLE", "true");
     }
     // Without a GPU the web view's graphics run on a software renderer, which spends seconds
     // compiling shaders for GPU painting before the first frame; painting on the processor
     // is faster there.
-    if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+    if (!has_render_node()) set_own("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
     // The page is a few kilobytes of script that runs on key presses: the interpreter is quick
     // enough, and the compilers' code and memory are not needed.
-    g_setenv("JSC_useJIT", "0", FALSE);
+    set_own("JSC_useJIT", "0");
 }
+
+const std::vector<std::string>& own_environment() { return set_names(); }
 
 std::vector<std::string> request_filter_folders(const ProfileFolders& profile) {
     return {profile.cache + "/content-filters", profile.data + "/content-filters"};

@@ -25,6 +25,10 @@ void make_private(const ProfileFolders& profile);
 // Sets what the graphics stack and the web view read from the environment. Call before GTK.
 void settle_environment(const ProfileFolders& profile);
 
+// The variables settle_environment set (never one the user had set already). They are for
+// this process and its web view only: programs started for the user go without them.
+const std::vector<std::string>& own_environment();
+
 // Where the web view may keep its compiled request filter, in order of preference.
 std::vector<std::string> request_filter_folders(const ProfileFolders& profile);
 

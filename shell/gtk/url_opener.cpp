@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 
 #include "gobject_ptr.hpp"
+#include "process_environment.hpp"
 
 namespace lorvane::shell::gtk {
 
@@ -11,6 +12,9 @@ void open_with_default_handler(const std::string& address, std::function<void(Re
     using Done = std::function<void(Result<void>)>;
     auto launch_context =
         GObjectPtr<GdkAppLaunchContext>::adopt(gdk_display_get_app_launch_context(gdk_display_get_default()));
+    // The browser gets the user's environment, not the one tuned for our web view.
+    for (const std::string& name : own_environment())
+        g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(launch_context.get()), name.c_str());
     g_app_info_launch_default_for_uri_async(
         address.c_str(), G_APP_LAUNCH_CONTEXT(launch_context.get()), nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {

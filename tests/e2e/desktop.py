@@ -164,6 +164,11 @@ class Desktop:
         log = self.home / "opened-addresses.txt"
         return log.read_text(encoding="utf-8").splitlines() if log.exists() else []
 
+    def browser_environment(self):
+        """The environment the stand-in browser last started with, as a dict."""
+        lines = (self.home / "browser-environment.txt").read_text(encoding="utf-8").splitlines()
+        return dict(line.split("=", 1) for line in lines)
+
     # -- input -----------------------------------------------------------------------------
     def keys(self, *keys, delay_ms=12):
         subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *keys], env=self.env, check=True)

@@ -1,4 +1,5 @@
-"""A stand-in default browser: records each address it is asked to open, one a line."""
+"""A stand-in default browser: records each address it is asked to open, one a line, and the
+environment it was started with (NAME=value, one a line; the last start's)."""
 
 import os
 import sys
@@ -7,3 +8,6 @@ log = os.path.join(os.environ["HOME"], "opened-addresses.txt")
 with open(log, "a", encoding="utf-8") as out:
     for address in sys.argv[1:]:
         out.write(address + "\n")
+with open(os.path.join(os.environ["HOME"], "browser-environment.txt"), "w", encoding="utf-8") as out:
+    for name, value in os.environ.items():
+        out.write(f"{name}={value}\n")

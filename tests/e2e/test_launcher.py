@@ -6,7 +6,7 @@ import time
 import pytest
 from Xlib import X, XK
 
-from desktop import BACKDROP, BAR, close_to as close, wait_for
+from desktop import BACKDROP, BAR, Lorvane, close_to as close, wait_for
 
 NEUTRAL = (0x8D, 0x90, 0x93)
 YOUTUBE = (0xFF, 0x00, 0x00)
@@ -149,6 +149,27 @@ def test_enter_opens_home_pages_and_falls_back_to_google(desktop, bar, keys, add
             bar.typed(key)
     wait_for(desktop.opened_addresses, what="the browser to be asked")
     assert desktop.opened_addresses() == [address]
+
+
+def test_the_browser_starts_with_the_users_environment_not_the_web_views(desktop, shots):
+    # A setting of the user's own passes through; what the program sets for its web view (no
+    # JIT, painting on the processor, its shader cache) stays with the program.
+    desktop.env["JSC_useJIT"] = "1"
+    app = Lorvane(desktop).wait_ready()
+    try:
+        bar = Bar(desktop, app, shots)
+        app.first_hot_key_press(lambda: desktop.keys("ctrl+grave"))
+        bar.summon()
+        bar.typed("github")
+        bar.press("Return")
+        wait_for(desktop.opened_addresses, what="the browser to be asked")
+        environment = desktop.browser_environment()
+        assert environment["HOME"] == str(desktop.home)
+        assert environment["JSC_useJIT"] == "1"
+        leaked = {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "MESA_SHADER_CACHE_DIR"} & environment.keys()
+        assert not leaked
+    finally:
+        app.stop()
 
 
 def test_escape_steps_back_then_minimises(bar):
