@@ -107,10 +107,13 @@ def test_with_no_folder_for_the_request_filter_the_tray_shows_a_notice_and_quits
         assert app.tray.labels() == ["Hide", "Quit"]
         app.tray.choose("Hide")
         wait_for(app.window.viewable, what="the window shown from the tray")
-        # The notice is plain dark text at the window's top left.
-        left, top, _, _ = app.window.geometry()
-        wait_for(lambda: any(sum(desktop.pixel(left + dx, top + dy)) < 200 for dx in range(6, 300) for dy in (17, 19, 21)),
-                 what="the notice's text")
+        # The notice is plain dark text at the window's top left. The window is centred once
+        # shown, so where it is is asked again on every look.
+        def notice_drawn():
+            left, top, _, _ = app.window.geometry()
+            return any(sum(desktop.pixel(left + dx, top + dy)) < 200 for dx in range(6, 300) for dy in (17, 19, 21))
+
+        wait_for(notice_drawn, what="the notice's text")
         desktop.screenshot(shots / "no-request-filter-notice.png")
         app.tray.choose("Quit")
         assert app.exit_code() == 0
