@@ -54,7 +54,15 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
     g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
                                auto* self = static_cast<FreshPaint*>(data);
                                self->render();
-                               if (!self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
+                               // The engine's own update shows at once; only our own draws (a
+                               // new rendering) and the first draw after a show lay the last
+                               // rendering over it. Laying it over an update would hide the
+                               // update until the next rendering arrives.
+                               const bool ours = self->own_draw_ || self->just_shown_;
+                               self->own_draw_ = false;
+                               self->just_shown_ = false;
+                               if (!ours) self->engine_shown_ = true;
+                               if (!ours || !self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
                                cairo_save(cr);
                                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
                                cairo_set_source_surface(cr, self->frame_.get(), 0, 0);
@@ -63,6 +71,10 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
                                return FALSE;
                            }),
                            this);
+    g_signal_connect(view, "map", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         static_cast<FreshPaint*>(data)->just_shown_ = true;
+                     }),
+                     this);
 }
 
 FreshPaint::~FreshPaint() {
@@ -100,9 +112,15 @@ void FreshPaint::rendered(SurfacePtr frame) {
     // Kept while the window is hidden too: when it comes back, the last rendering shows at
     // once (the engine's store may hold stacked layers by then), and the rendering that its
     // first draw asks for brings anything that changed meanwhile.
-    if (frame && fits(frame.get(), GTK_WIDGET(view_)) && !same_pixels(frame.get(), frame_.get())) {
+    // The engine's update was shown as it came: a rendering replaces it even when the page
+    // looks as it did before that update (typed and erased at once, say).
+    if (frame && fits(frame.get(), GTK_WIDGET(view_)) && (engine_shown_ || !same_pixels(frame.get(), frame_.get()))) {
         frame_ = std::move(frame);
-        if (mapped) gtk_widget_queue_draw(GTK_WIDGET(view_));
+        engine_shown_ = false;
+        if (mapped) {
+            own_draw_ = true;
+            gtk_widget_queue_draw(GTK_WIDGET(view_));
+        }
     }
     if (render_again_ && mapped) {
         render_again_ = false;

@@ -14,10 +14,12 @@ namespace lorvane::shell::gtk {
 // was repainted, and erased text stayed behind at 5 %. A rendering of the whole page starts
 // from nothing and is always right.
 //
-// Whenever the view is drawn, the page is rendered anew; the newest rendering is what the
-// view shows. A rendering that equals the one shown asks for no draw, which is how a change
-// settles. Until a rendering of the view's current size exists, the engine's own drawing
-// stands.
+// Whenever the view is drawn, the page is rendered anew. The engine's own update shows at
+// once (its error is one extra layer in the updated area), and the rendering that follows a
+// moment later replaces it; a rendering that equals the one shown, with no update of the
+// engine's shown since, asks for no draw, which is how a change settles. The first draw after
+// a show lays the last rendering over the engine's store at once. Until a rendering of the
+// view's current size exists, the engine's own drawing stands.
 class FreshPaint {
 public:
     static std::unique_ptr<FreshPaint> attach(WebKitWebView* view);
@@ -41,6 +43,9 @@ private:
     std::shared_ptr<Pending> pending_;
     bool rendering_ = false;
     bool render_again_ = false;
+    bool own_draw_ = false;      // the next draw is the one a new rendering asked for
+    bool just_shown_ = false;    // the next draw is the first since the view was shown
+    bool engine_shown_ = false;  // the engine's own update is on screen, not a rendering
 };
 
 }  // namespace lorvane::shell::gtk
