@@ -15,6 +15,7 @@ import dbus
 from Xlib import X, Xatom, display as xdisplay
 
 from processes import stop_processes, wait_for  # noqa: F401 (wait_for is used by the tests too)
+from x_server import start_x_server
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
@@ -90,13 +91,9 @@ class Desktop:
         install_browser(self.home)
 
     def start(self):
-        number = 50
-        while Path(f"/tmp/.X11-unix/X{number}").exists() or Path(f"/tmp/.X{number}-lock").exists():
-            number += 1
+        server, number = start_x_server(["-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"])
+        self.processes.append(server)
         self.env["DISPLAY"] = f":{number}"
-        self._spawn(["Xvfb", f":{number}", "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"])
-        wait_for(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0,
-                 what="the X server")
         bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
             env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)

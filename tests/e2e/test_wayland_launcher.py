@@ -5,13 +5,13 @@ notification-area item as on X11."""
 
 import subprocess
 import time
-from pathlib import Path
 from types import SimpleNamespace
 
 import pytest
 
 from desktop import EXECUTABLE, Tray, blend, close_to
 from wayland_desktop import BACKGROUND, WaylandDesktop, wait_for
+from x_server import start_x_server
 
 HOT_KEY = "Ctrl+`"  # the shortcut's id at the portal: the accelerator's canonical text
 OPAQUE_BAR = (0x0B, 0x12, 0x15)
@@ -189,16 +189,10 @@ def test_without_the_hot_key_it_keeps_running_with_its_tray(refusal, message, sh
 def test_with_both_displays_set_it_runs_on_wayland(wayland, shots):
     # An X server beside the compositor, as XWayland is in a Wayland session: DISPLAY and
     # WAYLAND_DISPLAY both set, GDK_BACKEND not.
-    number = 50
-    while Path(f"/tmp/.X11-unix/X{number}").exists() or Path(f"/tmp/.X{number}-lock").exists():
-        number += 1
-    xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, number = start_x_server(["-screen", "0", "1280x720x24", "-nolisten", "tcp"])
     try:
         env = dict(wayland.env, DISPLAY=f":{number}")
         env.pop("GDK_BACKEND", None)
-        wait_for(lambda: subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0,
-                 what="the X server")
         lorvane = WaylandLorvane(wayland, env=env)
         try:
             dismiss_first(wayland, lorvane)
