@@ -50,6 +50,26 @@ std::unique_ptr<FreshPaint> FreshPaint::attach(WebKitWebView* view) {
 void FreshPaint::SurfaceRelease::operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 
 FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
+    // Before the engine draws: from the first show until a rendering taken since has arrived,
+    // every draw is the last rendering alone. The engine has never painted the page then (a
+    // hidden page is not painted): its draw waits for the web process's first painting, and
+    // when that does not come in time (a busy machine), it draws its empty store, a see-through
+    // window until the next draw. The rendering is the page as it stands; a rendering that
+    // arrives after the show proves the web process is painting again, and from then on the
+    // engine draws as ever. Later shows find the engine's store filled.
+    g_signal_connect(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
+                         auto* self = static_cast<FreshPaint*>(data);
+                         if (!self->first_show_ || !self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
+                         self->just_shown_ = false;
+                         self->render();
+                         cairo_save(cr);
+                         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                         cairo_set_source_surface(cr, self->frame_.get(), 0, 0);
+                         cairo_paint(cr);
+                         cairo_restore(cr);
+                         return TRUE;
+                     }),
+                     this);
     // After the engine has drawn, so that its own bookkeeping of draws goes on as ever.
     g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
                                auto* self = static_cast<FreshPaint*>(data);
@@ -82,6 +102,14 @@ FreshPaint::~FreshPaint() {
     g_signal_handlers_disconnect_by_data(view_, this);
 }
 
+void FreshPaint::page_laid_out() {
+    // The page mounts its bar while the window is still hidden, and a hidden view is never
+    // drawn, so nothing else would ask for a rendering before the first show: that show would
+    // have only the engine's store, empty until the engine has painted the page for the first
+    // time after the map. A rendering taken once the bar is laid out is there for it.
+    if (!gtk_widget_get_mapped(GTK_WIDGET(view_))) render();
+}
+
 void FreshPaint::render() {
     if (rendering_) {
         render_again_ = true;
@@ -109,6 +137,7 @@ void FreshPaint::rendered(SurfacePtr frame) {
     rendering_ = false;
     pending_.reset();
     const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(view_));
+    if (mapped && frame) first_show_ = false;
     // Kept while the window is hidden too: when it comes back, the last rendering shows at
     // once (the engine's store may hold stacked layers by then), and the rendering that its
     // first draw asks for brings anything that changed meanwhile.
@@ -120,9 +149,11 @@ void FreshPaint::rendered(SurfacePtr frame) {
         if (mapped) {
             own_draw_ = true;
             gtk_widget_queue_draw(GTK_WIDGET(view_));
+        } else {
+            g_debug("page rendered for the next show");
         }
     }
-    if (render_again_ && mapped) {
+    if (render_again_) {
         render_again_ = false;
         render();
     }

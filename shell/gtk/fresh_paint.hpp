@@ -18,14 +18,20 @@ namespace lorvane::shell::gtk {
 // once (its error is one extra layer in the updated area), and the rendering that follows a
 // moment later replaces it; a rendering that equals the one shown, with no update of the
 // engine's shown since, asks for no draw, which is how a change settles. The first draw after
-// a show lays the last rendering over the engine's store at once. Until a rendering of the
-// view's current size exists, the engine's own drawing stands.
+// a show lays the last rendering over the engine's store at once. The page is rendered when it
+// has laid out its bar while hidden, so that even the first show has a rendering, and the first
+// show draws that rendering alone until a newer one arrives, without waiting for the engine's
+// first painting of the page. Until a rendering of the view's current size exists, the
+// engine's own drawing stands.
 class FreshPaint {
 public:
     static std::unique_ptr<FreshPaint> attach(WebKitWebView* view);
     ~FreshPaint();
     FreshPaint(const FreshPaint&) = delete;
     FreshPaint& operator=(const FreshPaint&) = delete;
+
+    // The page has laid out (and so drawn) its bar anew.
+    void page_laid_out();
 
 private:
     struct SurfaceRelease {
@@ -46,6 +52,7 @@ private:
     bool own_draw_ = false;      // the next draw is the one a new rendering asked for
     bool just_shown_ = false;    // the next draw is the first since the view was shown
     bool engine_shown_ = false;  // the engine's own update is on screen, not a rendering
+    bool first_show_ = true;     // no rendering has arrived since the view was first shown
 };
 
 }  // namespace lorvane::shell::gtk

@@ -212,6 +212,7 @@ void MainWindow::load(std::string_view uri) { webkit_web_view_load_uri(web_view_
 
 void MainWindow::bar_laid_out(std::string_view report) {
     if (bar_shape_) bar_shape_->bar_laid_out(report);
+    if (fresh_paint_) fresh_paint_->page_laid_out();
 }
 
 void MainWindow::on_state_changed(unsigned changed, unsigned now) {

@@ -4,8 +4,10 @@ import os
 import signal
 import stat
 import subprocess
+import time
 
 import pytest
+from Xlib import X
 
 from desktop import BACKDROP, BAR, EXECUTABLE, Lorvane, close_to, wait_for
 
@@ -41,6 +43,53 @@ def test_page_is_served_from_memory_and_its_script_draws_the_bar(desktop, lorvan
     assert close_to(desktop.pixel(x + 384 + 20, y + 50), expected, tolerance=2)
     assert close_to(desktop.pixel(x + 384 - 20, y + 50), BACKDROP, tolerance=12)
     assert "asset not found" not in lorvane.stderr()
+
+
+def test_the_first_show_is_painted_at_once_even_while_the_page_is_busy(desktop, shots):
+    # A loaded machine may not run the page's process for a while, right when the window is
+    # first shown; here it is stopped. The page was rendered once it had laid out its bar,
+    # while the window had never been shown, and that rendering is what the first show draws.
+    desktop.env["G_MESSAGES_DEBUG"] = "lorvane"
+    app = Lorvane(desktop).wait_ready()
+    from test_recovery import web_processes
+    stopped = []
+    try:
+        wait_for(lambda: "page rendered for the next show" in app.stdout(), timeout=30,
+                 what="the page to be rendered while hidden")
+        stopped = wait_for(lambda: web_processes(app.process.pid), what="the web process")
+        for pid in stopped:
+            os.kill(pid, signal.SIGSTOP)
+        app.tray.choose("Hide")  # shows the window
+        window = app.window
+        wait_for(lambda: window.viewable() and window.geometry()[:2] == (0, 490), what="the window shown and centred")
+        x, y, _, _ = window.geometry()
+        wait_for(lambda: close_to(desktop.pixel(x + 960, y + 50), BAR, tolerance=2), timeout=15,
+                 what="the bar to be painted while the page's process is stopped")
+        # And it stays painted: the window is drawn again as it takes the focus, and the
+        # engine, waiting in vain for the page's first painting, would draw it see-through.
+        time.sleep(1)
+        desktop.screenshot(shots / "shown-while-busy.png")
+        assert close_to(desktop.pixel(x + 960, y + 50), BAR, tolerance=2), "the bar is still painted"
+        assert close_to(desktop.pixel(x + 5, y + 50), BACKDROP, tolerance=2), "outside the bar the window is see-through"
+
+        # Once the page's process runs again, the page draws what is typed as ever.
+        for pid in stopped:
+            os.kill(pid, signal.SIGCONT)
+        stopped = []
+        window.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        desktop.display.sync()
+        field = (x + 384 + 70, y + 30, 300, 40)
+        grab = lambda: desktop.display.screen().root.get_image(*field, X.ZPixmap, 0xFFFFFFFF).data  # noqa: E731
+        before = grab()
+        desktop.type("github")
+        wait_for(lambda: grab() != before, what="the typed letters to be drawn")
+        desktop.keys("Return")
+        wait_for(desktop.opened_addresses, what="the browser to be asked")
+        assert desktop.opened_addresses() == ["https://github.com"]
+    finally:
+        for pid in stopped:
+            os.kill(pid, signal.SIGCONT)
+        app.stop()
 
 
 @pytest.mark.package
