@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "bar_shape.hpp"
@@ -170,6 +171,11 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
                          return FALSE;
                      }),
                      self.get());
+    g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                         static_cast<MainWindow*>(data)->on_mapped();
+                         return FALSE;
+                     }),
+                     self.get());
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          auto* self = static_cast<MainWindow*>(data);
                          self->fresh_paint_.reset();
@@ -237,8 +243,18 @@ Result<void> MainWindow::show() {
         const std::uint32_t time = input_time();
         gtk_widget_show(window_.get());
         gtk_window_present_with_time(GTK_WINDOW(window_.get()), time);
+        if (surface_ == Surface::X11Window) activation_pending_ = time;
     }
     return {};
+}
+
+void MainWindow::on_mapped() {
+    // The activation request that show() sends reaches the window manager before it has
+    // taken the window in, so it cannot act on it: the window often stayed inactive until the
+    // page's own focus request, which waits behind the web process's first rendering after a
+    // show. Asked again, with the same input time, as soon as the window is on screen.
+    const auto time = std::exchange(activation_pending_, std::nullopt);
+    if (time) gtk_window_present_with_time(GTK_WINDOW(window_.get()), *time);
 }
 
 std::uint32_t MainWindow::input_time() const {
@@ -249,6 +265,7 @@ std::uint32_t MainWindow::input_time() const {
 }
 
 Result<void> MainWindow::hide() {
+    activation_pending_.reset();
     if (!gtk_widget_get_visible(window_.get())) return {};
     gtk_widget_hide(window_.get());
     return {};

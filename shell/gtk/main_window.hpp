@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -79,6 +80,7 @@ public:
 private:
     MainWindow() = default;
     void on_state_changed(unsigned changed, unsigned now);
+    void on_mapped();
     std::uint32_t input_time() const;
 
     std::string label_;
@@ -95,6 +97,9 @@ private:
     // Created maximised while hidden: the window manager has not seen it yet, so the
     // maximised size is the monitor's until the first centring returns it to normal.
     bool maximized_while_unmapped_ = false;
+    // The input time that show() asked the window manager to activate the window for, until
+    // the window is on screen and the request has been made again; nullopt otherwise.
+    std::optional<std::uint32_t> activation_pending_;
     // The window's shape where the screen cannot show it transparent; none elsewhere.
     std::unique_ptr<BarShape> bar_shape_;
     std::unique_ptr<FreshPaint> fresh_paint_;
