@@ -77,8 +77,11 @@ Result<void> GlobalShortcuts::grab(const Grab& grab) {
     GdkDisplay* gdk_display = gdk_display_get_default();
     gdk_x11_display_error_trap_push(gdk_display);
     for (unsigned locks : lock_combinations) {
+        // The keyboard stops at the press until we take it over (see KeyboardHold::hot_key_pressed):
+        // with a grab that let keys run on, a key typed after the hot key's release but before
+        // our own grab reached the server would go to the window the user came from.
         XGrabKey(display, static_cast<int>(grab.keycode), grab.modifiers | locks, DefaultRootWindow(display), False,
-                 GrabModeAsync, GrabModeAsync);
+                 GrabModeAsync, GrabModeSync);
     }
     if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
         // Another client holds at least one combination: release what we did get.
@@ -141,10 +144,13 @@ bool GlobalShortcuts::handle_key(const XEvent& event) {
         if (!press) {
             grab.held = false;
             hold_.hot_key_released();
-        } else if (!grab.held) {
+            return true;
+        }
+        // First, whatever else the press does: the keyboard waits for this.
+        hold_.hot_key_pressed(time);
+        if (!grab.held) {
             grab.held = true;
             last_press_time_ = time;
-            hold_.hot_key_pressed(time);
             // Keys typed since a summon's press belong to that summon, ahead of this press.
             hold_.end(KeyboardHold::Disposition::Deliver);
             if (will_raise_ && will_raise_()) hold_.begin(time);
@@ -153,6 +159,8 @@ bool GlobalShortcuts::handle_key(const XEvent& event) {
         }
         return true;
     }
+    // A press that stopped the keyboard under a grab whose key code has just moved.
+    if (press) hold_.let_keys_run();
     // A release whose modifiers changed while the key was down still ends the hold.
     if (!press) {
         bool was_held = false;
