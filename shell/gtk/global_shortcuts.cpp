@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <utility>
 
 #include "key_codes.hpp"
@@ -14,6 +15,10 @@
 
 namespace lorvane::shell::gtk {
 namespace {
+
+// How long the keyboard may stay stopped at a hot key's press while our loop cannot take it
+// over: keys typed meanwhile are only late, not lost, but the whole desktop waits.
+constexpr std::chrono::milliseconds stall_limit{500};
 
 constexpr unsigned relevant_modifiers = ControlMask | ShiftMask | Mod1Mask | Mod4Mask;
 constexpr std::array<unsigned, 4> lock_combinations{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
@@ -30,6 +35,7 @@ unsigned x_modifiers(Modifiers modifiers) {
 GdkFilterReturn filter_events(GdkXEvent* native, GdkEvent*, gpointer data) {
     auto* event = static_cast<XEvent*>(native);
     auto* shortcuts = static_cast<GlobalShortcuts*>(data);
+    shortcuts->loop_progress();
     if (event->type == MappingNotify) {
         // Core clients hear of a new keyboard mapping here; XKB clients through the keymap's
         // signal. Both lead to the same re-grab, which does nothing when no key code moved.
@@ -48,7 +54,15 @@ GdkFilterReturn filter_events(GdkXEvent* native, GdkEvent*, gpointer data) {
 }  // namespace
 
 GlobalShortcuts::GlobalShortcuts(Pressed pressed, WillRaise will_raise)
-    : pressed_(std::move(pressed)), will_raise_(std::move(will_raise)) {
+    : pressed_(std::move(pressed)),
+      will_raise_(std::move(will_raise)),
+      stall_watch_(ConnectionNumber(x_display()), stall_limit, [] {
+          // From the watching thread: Xlib serialises calls on a display opened after
+          // XInitThreads. Does nothing unless a grab of ours has the keyboard stopped.
+          Display* display = x_display();
+          XAllowEvents(display, AsyncKeyboard, CurrentTime);
+          XFlush(display);
+      }) {
     // Held keys then repeat only their press, which is ignored until the release.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(x_display(), True, &supported);
