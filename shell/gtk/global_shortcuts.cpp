@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <utility>
 
 #include "key_codes.hpp"
@@ -14,6 +15,10 @@
 
 namespace lorvane::shell::gtk {
 namespace {
+
+// How long the keyboard may stay stopped at a hot key's press while our loop cannot take it
+// over: keys typed meanwhile are only late, not lost, but the whole desktop waits.
+constexpr std::chrono::milliseconds stall_limit{500};
 
 constexpr unsigned relevant_modifiers = ControlMask | ShiftMask | Mod1Mask | Mod4Mask;
 constexpr std::array<unsigned, 4> lock_combinations{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
@@ -30,6 +35,7 @@ unsigned x_modifiers(Modifiers modifiers) {
 GdkFilterReturn filter_events(GdkXEvent* native, GdkEvent*, gpointer data) {
     auto* event = static_cast<XEvent*>(native);
     auto* shortcuts = static_cast<GlobalShortcuts*>(data);
+    shortcuts->loop_progress();
     if (event->type == MappingNotify) {
         // Core clients hear of a new keyboard mapping here; XKB clients through the keymap's
         // signal. Both lead to the same re-grab, which does nothing when no key code moved.
@@ -48,7 +54,15 @@ GdkFilterReturn filter_events(GdkXEvent* native, GdkEvent*, gpointer data) {
 }  // namespace
 
 GlobalShortcuts::GlobalShortcuts(Pressed pressed, WillRaise will_raise)
-    : pressed_(std::move(pressed)), will_raise_(std::move(will_raise)) {
+    : pressed_(std::move(pressed)),
+      will_raise_(std::move(will_raise)),
+      stall_watch_(ConnectionNumber(x_display()), stall_limit, [] {
+          // From the watching thread: Xlib serialises calls on a display opened after
+          // XInitThreads. Does nothing unless a grab of ours has the keyboard stopped.
+          Display* display = x_display();
+          XAllowEvents(display, AsyncKeyboard, CurrentTime);
+          XFlush(display);
+      }) {
     // Held keys then repeat only their press, which is ignored until the release.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(x_display(), True, &supported);
@@ -77,8 +91,11 @@ Result<void> GlobalShortcuts::grab(const Grab& grab) {
     GdkDisplay* gdk_display = gdk_display_get_default();
     gdk_x11_display_error_trap_push(gdk_display);
     for (unsigned locks : lock_combinations) {
+        // The keyboard stops at the press until we take it over (see KeyboardHold::hot_key_pressed):
+        // with a grab that let keys run on, a key typed after the hot key's release but before
+        // our own grab reached the server would go to the window the user came from.
         XGrabKey(display, static_cast<int>(grab.keycode), grab.modifiers | locks, DefaultRootWindow(display), False,
-                 GrabModeAsync, GrabModeAsync);
+                 GrabModeAsync, GrabModeSync);
     }
     if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
         // Another client holds at least one combination: release what we did get.
@@ -141,10 +158,13 @@ bool GlobalShortcuts::handle_key(const XEvent& event) {
         if (!press) {
             grab.held = false;
             hold_.hot_key_released();
-        } else if (!grab.held) {
+            return true;
+        }
+        // First, whatever else the press does: the keyboard waits for this.
+        hold_.hot_key_pressed(time);
+        if (!grab.held) {
             grab.held = true;
             last_press_time_ = time;
-            hold_.hot_key_pressed(time);
             // Keys typed since a summon's press belong to that summon, ahead of this press.
             hold_.end(KeyboardHold::Disposition::Deliver);
             if (will_raise_ && will_raise_()) hold_.begin(time);
@@ -153,6 +173,8 @@ bool GlobalShortcuts::handle_key(const XEvent& event) {
         }
         return true;
     }
+    // A press that stopped the keyboard under a grab whose key code has just moved.
+    if (press) hold_.let_keys_run();
     // A release whose modifiers changed while the key was down still ends the hold.
     if (!press) {
         bool was_held = false;

@@ -13,6 +13,7 @@
 
 #include "hot_keys.hpp"
 #include "keyboard_hold.hpp"
+#include "stall_watch.hpp"
 #include "lorvane/shell/accelerator.hpp"
 #include "lorvane/shell/result.hpp"
 
@@ -40,6 +41,8 @@ public:
     // any other event, and a new keyboard mapping.
     bool handle_key(const XEvent& event);
     void observe(const XEvent& event) { hold_.observe(event); }
+    // Every event the loop takes from the connection: the loop is not stuck.
+    void loop_progress() { stall_watch_.progress(); }
     void keyboard_changed();
 
 private:
@@ -58,6 +61,9 @@ private:
     Pressed pressed_;
     WillRaise will_raise_;
     KeyboardHold hold_;
+    // A hot key's press stops the whole desktop's keyboard until our loop takes it over; if
+    // the loop is stuck, this lets the keys run on after a while rather than never.
+    StallWatch stall_watch_;
     std::vector<Grab> grabs_;
     std::uint32_t last_press_time_ = 0;
     unsigned long keys_changed_handler_ = 0;

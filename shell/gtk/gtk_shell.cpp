@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "gobject_ptr.hpp"
+#include "hot_keys.hpp"
 #include "loop_state.hpp"
 #include "lorvane/shell/shell.hpp"
 #include "lorvane/shell/start_at_login.hpp"
@@ -127,6 +128,7 @@ protected:
         settle_environment(profile);
 
         // 2. The event loop, on this (the main) thread.
+        allow_x_calls_from_threads();
         if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display: GTK could not start");
         auto app = std::make_unique<GtkApp>();
         app->profile = profile;

@@ -121,10 +121,21 @@ bool KeyboardHold::grab_keyboard(std::uint32_t time) {
 
 void KeyboardHold::hot_key_pressed(std::uint32_t time) {
     hot_key_down_ = true;
-    // Usually the server's grab for the hot key is active and this takes it over. A press
-    // that reached us through our own grab just as we let it go has no such grab: without
-    // this one, its release would go to the focused window.
+    // Usually the server's grab for the hot key is active, with the keyboard stopped, and
+    // this one request takes it over and lets the keys run again, to us: nothing typed
+    // after the hot key can slip out to the focused window in between. A press that reached
+    // us through our own grab just as we let it go has no such grab: without this one, its
+    // release would go to the focused window.
     if (!grabbed_ && grab_keyboard(time) && state_ == State::Idle) state_ = State::Passing;
+    let_keys_run();
+}
+
+void KeyboardHold::let_keys_run() {
+    // Does nothing unless a grab of ours has the keyboard stopped; when taking it over failed,
+    // the keys go on rather than stay stopped for the whole desktop.
+    Display* display = x_display();
+    XAllowEvents(display, AsyncKeyboard, CurrentTime);
+    XFlush(display);
 }
 
 void KeyboardHold::hot_key_released() {

@@ -42,8 +42,11 @@ public:
     // A hot key went down or up. From a hot key's press to its release we hold the keyboard,
     // so that its release comes to us: if it went to the focused window we would take the
     // key's next press for a repeat. Keys typed meanwhile go to our window, if it is on screen.
+    // The server stops the keyboard at a hot key's press until we answer: the press takes
+    // the keyboard over, and any other press lets stopped keys run on.
     void hot_key_pressed(std::uint32_t time);
     void hot_key_released();
+    void let_keys_run();
     // Stops holding: the kept keys go to the window (Deliver, if it is on screen) or nowhere.
     void end(Disposition disposition);
 

@@ -1,6 +1,8 @@
 """Keys as a fast typist meets them: typing at once after the hot key, across the moment our
 window gets the keyboard, and the hot key on keyboards whose key left of 1 types no backquote."""
 
+import os
+import signal
 import subprocess
 import time
 
@@ -51,6 +53,52 @@ def test_every_letter_typed_right_after_the_hot_key_lands_in_order(desktop, app)
             wait_for(lambda: hidden(app), what="the bar to be sent away")
         other_keys = desktop.other_application()
         desktop.keys("ctrl+grave", *WORD, "Return", delay_ms=40)
+        wait_for(lambda: len(desktop.opened_addresses()) == number + 1, what=f"the address of round {number}")
+        wait_for(lambda: minimised(app), what="the bar to be minimised after Enter")
+        assert [k for k in other_keys() if k != control] == [], f"round {number}: keys went to another window"
+    assert desktop.opened_addresses() == [GOOGLE + WORD] * rounds
+
+
+@pytest.fixture
+def paused(app):
+    """Stops our process for a moment, as a loaded machine may: what the server does on its own
+    meanwhile is all that counts. Continues it at the end whatever happened."""
+    stopped = []
+
+    def pause():
+        os.kill(app.process.pid, signal.SIGSTOP)
+        stopped.append(True)
+
+    def resume():
+        os.kill(app.process.pid, signal.SIGCONT)
+        stopped.clear()
+
+    yield pause, resume
+    if stopped:
+        resume()
+
+
+def test_letters_typed_while_our_process_is_held_up_at_the_hot_key_are_kept(desktop, app, paused):
+    """The hot key and the first letters arrive while our process cannot run: the hot key's
+    release must not free the keyboard before we have taken it, or the first letters go to the
+    window the user came from."""
+    pause, resume = paused
+    control = desktop.display.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+    rounds = 4
+    for number in range(rounds):
+        summon_and_wait(desktop, app)
+        if number % 2:
+            desktop.keys("Escape")
+            wait_for(lambda: minimised(app), what="the bar to be minimised")
+        else:
+            desktop.keys("ctrl+grave")
+            wait_for(lambda: hidden(app), what="the bar to be sent away")
+        other_keys = desktop.other_application()
+        pause()
+        desktop.keys("ctrl+grave", *WORD[:3])
+        time.sleep(0.1)
+        resume()
+        desktop.keys(*WORD[3:], "Return", delay_ms=15)
         wait_for(lambda: len(desktop.opened_addresses()) == number + 1, what=f"the address of round {number}")
         wait_for(lambda: minimised(app), what="the bar to be minimised after Enter")
         assert [k for k in other_keys() if k != control] == [], f"round {number}: keys went to another window"
