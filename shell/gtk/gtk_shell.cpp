@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 
+#include "gl_free_ui.hpp"
 #include "gobject_ptr.hpp"
 #include "hot_keys.hpp"
 #include "loop_state.hpp"
+#include "lorvane/shell/paint_path.hpp"
 #include "lorvane/shell/shell.hpp"
 #include "lorvane/shell/start_at_login.hpp"
 #include "main_window.hpp"
@@ -126,9 +128,14 @@ protected:
         // 1. The process environment, settled while this is still the only thread: GTK,
         // GLib's D-Bus and worker threads and the web view all read it.
         settle_environment(profile);
+        // Before any other call into Xlib (the EGL set-up below may make one).
+        allow_x_calls_from_threads();
+        // Without compositing this process draws with cairo alone: the GL stack that GDK and
+        // the web view's context would load here (tens of MiB, and a good part of the start)
+        // is only needed in the web process. With a GPU, everything stays as it is.
+        if (paint_path_for(kRenderDeviceFolder) == PaintPath::Uncomposited) keep_gl_out_of_this_process();
 
         // 2. The event loop, on this (the main) thread.
-        allow_x_calls_from_threads();
         if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display: GTK could not start");
         auto app = std::make_unique<GtkApp>();
         app->profile = profile;

@@ -19,9 +19,6 @@
 namespace lorvane::shell::gtk {
 namespace {
 
-// Where the machine's GPU render nodes appear, if it has any.
-constexpr const char* kRenderDeviceFolder = "/dev/dri";
-
 Rect to_rect(const GdkRectangle& r) { return Rect{r.x, r.y, r.width, r.height}; }
 
 std::vector<GdkMonitor*> monitors_of(GdkDisplay* display) {

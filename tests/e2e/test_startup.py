@@ -5,6 +5,7 @@ import signal
 import stat
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 from Xlib import X
@@ -173,3 +174,22 @@ def test_the_web_process_runs_in_a_sandbox_of_its_own(lorvane):
         assert seccomp(pid) == "2", "a seccomp filter is in force"
     # The sandbox sees none of the user's files: the home folder is not mounted in it.
     assert not os.path.exists(f"/proc/{web[0]}/root{lorvane.desktop.home}/.config/mimeapps.list")
+
+
+# The GL drivers and the compiler they bring (libLLVM), as they appear in a process's maps.
+GL_DRIVER = ("libLLVM", "_dri.so", "libEGL_mesa", "libGLX_mesa", "libgallium")
+
+
+def gl_drivers(pid):
+    with open(f"/proc/{pid}/maps") as maps:
+        return {line.split()[-1] for line in maps if any(name in line for name in GL_DRIVER)}
+
+
+@pytest.mark.skipif(any(Path("/dev/dri").glob("renderD*")),
+                    reason="with a GPU the bar is painted composited, through GL in both processes")
+def test_without_a_gpu_only_the_web_process_loads_the_gl_driver(lorvane):
+    from test_recovery import web_processes
+    # The web process keeps its EGL display, on the software driver (it cannot start without).
+    wait_for(lambda: (web := web_processes(lorvane.process.pid)) and all(gl_drivers(pid) for pid in web),
+             timeout=20, what="the web process with its GL driver")
+    assert gl_drivers(lorvane.process.pid) == set()

@@ -1,0 +1,55 @@
+#include "gl_free_ui.hpp"
+
+#include <EGL/egl.h>
+#include <gdk/gdk.h>
+#include <glib.h>
+
+#include <optional>
+#include <string>
+
+namespace lorvane::shell::gtk {
+namespace {
+
+// Sets `name` for the length of one call, then puts back what was there (the user's own
+// value, or nothing), so that no child process inherits our setting.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = g_getenv(name)) old_ = old;
+        g_setenv(name, value, TRUE);
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            g_setenv(name_, old_->c_str(), TRUE);
+        } else {
+            g_unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+void keep_gl_out_of_this_process() {
+    // GDK probes the display's GL visuals when it opens it, which loads the GL driver. It
+    // reads this setting once, here, and keeps it for the process.
+    {
+        const ScopedVariable no_gdk_gl("GDK_GL", "disable");
+        gdk_parse_args(nullptr, nullptr);
+    }
+    // The web view's context opens an EGL display of its own in this process, which loads the
+    // driver too, though nothing here draws with it. The EGL dispatcher reads its list of
+    // drivers once, on its first call: made now with an empty list, it loads none, for the
+    // rest of this process. The web process, started later, reads the list as usual.
+    {
+        const ScopedVariable no_egl_drivers("__EGL_VENDOR_LIBRARY_FILENAMES", "");
+        (void)eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    }
+}
+
+}  // namespace lorvane::shell::gtk
