@@ -35,6 +35,9 @@ bool same_pixels(cairo_surface_t* a, cairo_surface_t* b) {
                        static_cast<size_t>(stride) * static_cast<size_t>(height)) == 0;
 }
 
+// The painter that watches a window's invalidations; the handler GDK calls carries no data.
+constexpr const char* kPainterKey = "lorvane-fresh-paint";
+
 }  // namespace
 
 // Outlives the painter while a rendering is on its way, so that a late answer finds out that
@@ -73,7 +76,12 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
     // After the engine has drawn, so that its own bookkeeping of draws goes on as ever.
     g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
                                auto* self = static_cast<FreshPaint*>(data);
-                               self->render();
+                               // A draw that only lays our newest rendering on screen needs no
+                               // rendering after it: nothing has changed since that rendering was
+                               // asked for. Any other draw, or one that an invalidation not of our
+                               // own (the engine's update) has joined, may show a change that the
+                               // rendering does not hold yet.
+                               if (!self->own_draw_ || self->just_shown_ || self->changed_since_request_) self->render();
                                // The engine's own update shows at once; only our own draws (a
                                // new rendering) and the first draw after a show lay the last
                                // rendering over it. Laying it over an update would hide the
@@ -95,11 +103,44 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
                          static_cast<FreshPaint*>(data)->just_shown_ = true;
                      }),
                      this);
+    g_signal_connect(view, "realize", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         static_cast<FreshPaint*>(data)->watch_invalidations();
+                     }),
+                     this);
+    if (gtk_widget_get_realized(GTK_WIDGET(view))) watch_invalidations();
 }
 
 FreshPaint::~FreshPaint() {
     if (pending_) pending_->owner = nullptr;
     g_signal_handlers_disconnect_by_data(view_, this);
+    unwatch_invalidations();
+}
+
+void FreshPaint::watch_invalidations() {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
+    if (window == nullptr) return;
+    window = gdk_window_get_toplevel(window);
+    if (window == watched_) return;
+    unwatch_invalidations();
+    // Every part of the window that is marked for drawing passes here, ours and the engine's
+    // (its updates arrive as invalidated areas of the view), whatever draw they end up in.
+    watched_ = window;
+    g_object_set_data(G_OBJECT(window), kPainterKey, this);
+    gdk_window_set_invalidate_handler(window, +[](GdkWindow* invalidated, cairo_region_t*) {
+        auto* self = static_cast<FreshPaint*>(g_object_get_data(G_OBJECT(invalidated), kPainterKey));
+        if (self != nullptr && !self->queuing_own_draw_) self->changed_since_request_ = true;
+    });
+    g_object_weak_ref(G_OBJECT(window), &FreshPaint::window_gone, this);
+}
+
+void FreshPaint::window_gone(void* data, GObject*) { static_cast<FreshPaint*>(data)->watched_ = nullptr; }
+
+void FreshPaint::unwatch_invalidations() {
+    if (watched_ == nullptr) return;
+    gdk_window_set_invalidate_handler(watched_, nullptr);
+    g_object_set_data(G_OBJECT(watched_), kPainterKey, nullptr);
+    g_object_weak_unref(G_OBJECT(watched_), &FreshPaint::window_gone, this);
+    watched_ = nullptr;
 }
 
 void FreshPaint::page_laid_out() {
@@ -116,6 +157,9 @@ void FreshPaint::render() {
         return;
     }
     rendering_ = true;
+    // The web process renders the page as it stands when it takes the request, so it holds
+    // every update that the engine had sent before; only a later one can be missing.
+    changed_since_request_ = false;
     pending_ = std::make_shared<Pending>(Pending{this});
     auto* hold = new std::shared_ptr<Pending>(pending_);
     webkit_web_view_get_snapshot(
@@ -148,7 +192,9 @@ void FreshPaint::rendered(SurfacePtr frame) {
         engine_shown_ = false;
         if (mapped) {
             own_draw_ = true;
+            queuing_own_draw_ = true;
             gtk_widget_queue_draw(GTK_WIDGET(view_));
+            queuing_own_draw_ = false;
         } else {
             g_debug("page rendered for the next show");
         }

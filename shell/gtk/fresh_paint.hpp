@@ -4,6 +4,8 @@
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _GdkWindow GdkWindow;
+typedef struct _GObject GObject;
 
 namespace lorvane::shell::gtk {
 
@@ -17,12 +19,14 @@ namespace lorvane::shell::gtk {
 // Whenever the view is drawn, the page is rendered anew. The engine's own update shows at
 // once (its error is one extra layer in the updated area), and the rendering that follows a
 // moment later replaces it; a rendering that equals the one shown, with no update of the
-// engine's shown since, asks for no draw, which is how a change settles. The first draw after
-// a show lays the last rendering over the engine's store at once. The page is rendered when it
-// has laid out its bar while hidden, so that even the first show has a rendering, and the first
-// show draws that rendering alone until a newer one arrives, without waiting for the engine's
-// first painting of the page. Until a rendering of the view's current size exists, the
-// engine's own drawing stands.
+// engine's shown since, asks for no draw, which is how a change settles. The draw that lays a
+// new rendering on screen asks for none after it unless something else was marked for drawing
+// since that rendering was asked for: each rendering costs the web process a whole painting of
+// the page. The first draw after a show lays the last rendering over the engine's store at
+// once. The page is rendered when it has laid out its bar while hidden, so that even the first
+// show has a rendering, and the first show draws that rendering alone until a newer one
+// arrives, without waiting for the engine's first painting of the page. Until a rendering of
+// the view's current size exists, the engine's own drawing stands.
 class FreshPaint {
 public:
     static std::unique_ptr<FreshPaint> attach(WebKitWebView* view);
@@ -42,6 +46,9 @@ private:
     explicit FreshPaint(WebKitWebView* view);
     void render();
     void rendered(SurfacePtr frame);
+    void watch_invalidations();
+    void unwatch_invalidations();
+    static void window_gone(void* data, GObject* window);
 
     struct Pending;
     WebKitWebView* view_;
@@ -53,6 +60,9 @@ private:
     bool just_shown_ = false;    // the next draw is the first since the view was shown
     bool engine_shown_ = false;  // the engine's own update is on screen, not a rendering
     bool first_show_ = true;     // no rendering has arrived since the view was first shown
+    bool changed_since_request_ = false;  // something not ours was invalidated since the last request
+    bool queuing_own_draw_ = false;       // the invalidation under way is our own draw's
+    GdkWindow* watched_ = nullptr;        // the toplevel whose invalidations are watched
 };
 
 }  // namespace lorvane::shell::gtk
