@@ -35,6 +35,16 @@ bool same_pixels(cairo_surface_t* a, cairo_surface_t* b) {
                        static_cast<size_t>(stride) * static_cast<size_t>(height)) == 0;
 }
 
+// Puts a whole rendering on screen in place of what the draw holds so far: the bar is
+// translucent, so blending it over would darken it.
+void lay(cairo_t* cr, cairo_surface_t* frame) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, frame, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
 // The painter that watches a window's invalidations; the handler GDK calls carries no data.
 constexpr const char* kPainterKey = "lorvane-fresh-paint";
 
@@ -65,11 +75,7 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
                          if (!self->first_show_ || !self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
                          self->just_shown_ = false;
                          self->render();
-                         cairo_save(cr);
-                         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                         cairo_set_source_surface(cr, self->frame_.get(), 0, 0);
-                         cairo_paint(cr);
-                         cairo_restore(cr);
+                         lay(cr, self->frame_.get());
                          return TRUE;
                      }),
                      this);
@@ -91,11 +97,7 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
                                self->just_shown_ = false;
                                if (!ours) self->engine_shown_ = true;
                                if (!ours || !self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
-                               cairo_save(cr);
-                               cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                               cairo_set_source_surface(cr, self->frame_.get(), 0, 0);
-                               cairo_paint(cr);
-                               cairo_restore(cr);
+                               lay(cr, self->frame_.get());
                                return FALSE;
                            }),
                            this);
