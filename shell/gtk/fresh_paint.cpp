@@ -110,6 +110,15 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
                      }),
                      this);
     if (gtk_widget_get_realized(GTK_WIDGET(view))) watch_invalidations();
+    // A document that arrives while the view is shown changes the page without any update of
+    // the engine's to say so: a rendering taken while the web process was still loading it
+    // comes back empty, and the engine does not always paint the new document on its own. Only
+    // a rendering taken since tells what the page holds now.
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                         if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
+                         if (gtk_widget_get_mapped(GTK_WIDGET(view))) static_cast<FreshPaint*>(data)->render();
+                     }),
+                     this);
 }
 
 FreshPaint::~FreshPaint() {

@@ -26,7 +26,9 @@ namespace lorvane::shell::gtk {
 // once. The page is rendered when it has laid out its bar while hidden, so that even the first
 // show has a rendering, and the first show draws that rendering alone until a newer one
 // arrives, without waiting for the engine's first painting of the page. Until a rendering of
-// the view's current size exists, the engine's own drawing stands.
+// the view's current size exists, the engine's own drawing stands. A document that commits or
+// finishes loading while the view is shown is rendered anew too, since the engine does not
+// always announce it with an update.
 class FreshPaint {
 public:
     static std::unique_ptr<FreshPaint> attach(WebKitWebView* view);
