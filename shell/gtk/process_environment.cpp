@@ -96,7 +96,13 @@ void settle_environment(const ProfileFolders& profile) {
     // Without a GPU the web view's graphics run on a software renderer, which spends seconds
     // compiling shaders for GPU painting before the first frame; painting on the processor
     // is faster there.
-    if (!has_render_node()) set_own("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
+    // The web process still opens a GL display there, though it never draws with it: the
+    // plain software driver is enough for that, and leaves the shader compiler of the default
+    // one unstarted, with the memory it takes.
+    if (!has_render_node()) {
+        set_own("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
+        set_own("GALLIUM_DRIVER", "softpipe");
+    }
     // The page is a few kilobytes of script that runs on key presses: the interpreter is quick
     // enough, and the compilers' code and memory are not needed.
     set_own("JSC_useJIT", "0");

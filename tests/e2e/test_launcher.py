@@ -166,7 +166,7 @@ def test_the_browser_starts_with_the_users_environment_not_the_web_views(desktop
         environment = desktop.browser_environment()
         assert environment["HOME"] == str(desktop.home)
         assert environment["JSC_useJIT"] == "1"
-        leaked = {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "MESA_SHADER_CACHE_DIR", "GDK_GL",
+        leaked = {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "GALLIUM_DRIVER", "MESA_SHADER_CACHE_DIR", "GDK_GL",
                   "__EGL_VENDOR_LIBRARY_FILENAMES"} & environment.keys()
         assert not leaked
     finally:
