@@ -4,36 +4,9 @@
 #include <gdk/gdk.h>
 #include <glib.h>
 
-#include <optional>
-#include <string>
+#include "scoped_variable.hpp"
 
 namespace lorvane::shell::gtk {
-namespace {
-
-// Sets `name` for the length of one call, then puts back what was there (the user's own
-// value, or nothing), so that no child process inherits our setting.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = g_getenv(name)) old_ = old;
-        g_setenv(name, value, TRUE);
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            g_setenv(name_, old_->c_str(), TRUE);
-        } else {
-            g_unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-}  // namespace
 
 void keep_gl_out_of_this_process() {
     // GDK probes the display's GL visuals when it opens it, which loads the GL driver. It

@@ -27,6 +27,7 @@
 #include "process_folder.hpp"
 #include "request_filter.hpp"
 #include "session_bus.hpp"
+#include "theme_later.hpp"
 #include "tray_indicator.hpp"
 
 namespace lorvane::shell::gtk {
@@ -69,6 +70,8 @@ public:
         if (!wall || !window || page_requested) return;
         page_requested = true;
         WebKitWebView* view = window->web_view();
+        // From here the loop mostly waits for the web process to start.
+        load_desktop_theme_when_idle();
         if (*wall == Wall::Down) {
             // A text document runs no script and loads nothing: a window shown from the tray
             // finds this, not a page off its wall.
@@ -137,6 +140,7 @@ protected:
 
         // 2. The event loop, on this (the main) thread.
         if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display: GTK could not start");
+        start_with_empty_theme();
         auto app = std::make_unique<GtkApp>();
         app->profile = profile;
         app->home = std::string(page_origin) + "/" + std::string(context.window.page);
