@@ -9,7 +9,8 @@
                         distort; idle (3 s after ready) and after use (summons and typing)
   executable size       the stripped executable, and the stripped lorvane.exe
   summon latency        real key press -> window mapped, focused and painted (p50, p95), side
-                        by side with kupfer, a resident launcher from Debian, on the same desktop
+                        by side with kupfer, a resident launcher from Debian, on the same desktop;
+                        and the CPU time each one's processes spend per summon and dismiss
   lost keys             hot key, then at once 20 letters 15 ms or 40 ms apart and Enter, from
                         hidden and from minimised: rounds that lost or reordered a letter
   key -> repaint        a key typed into the site field -> its glyph on screen (p50, p95)
@@ -19,6 +20,7 @@
 
 import argparse
 from array import array
+import os
 import shutil
 import statistics
 import subprocess
@@ -66,6 +68,21 @@ def descendants(pid):
         found.append(current)
         stack.extend(children.get(current, []))
     return found
+
+
+def cpu_seconds(pids):
+    """{name: user + system CPU seconds} of the given processes, summed by process name."""
+    tick = os.sysconf("SC_CLK_TCK")
+    totals = {}
+    for pid in pids:
+        try:
+            raw = Path(f"/proc/{pid}/stat").read_text()
+        except OSError:
+            continue
+        name = raw[raw.index("(") + 1:raw.rindex(")")]
+        fields = raw.rsplit(")", 1)[1].split()
+        totals[name] = totals.get(name, 0) + (int(fields[11]) + int(fields[12])) / tick
+    return totals
 
 
 PAGE = 4096
@@ -274,9 +291,14 @@ class Peer:
             self.process.kill()
 
 
-def summon_latency(launchers, rounds=30):
-    """Each round summons every launcher once, in turn, so that they share the same load."""
+def summon_latency(launchers, rounds=30, cpu=None):
+    """Each round summons every launcher once, in turn, so that they share the same load.
+    With `cpu` ({name: root pid}), fills it with each launcher's CPU time per summon and
+    dismiss, by process ({name: {process name: ms}}): work that competes with the window
+    manager and the X server for the machine's cores just when the window is mapped."""
     times = {name: [] for name in launchers}
+    roots = dict(cpu or {})
+    before = {name: cpu_seconds(descendants(pid)) for name, pid in roots.items()}
     for _ in range(rounds):
         for name, launcher in launchers.items():
             started = time.monotonic()
@@ -285,6 +307,10 @@ def summon_latency(launchers, rounds=30):
             time.sleep(0.1)
             launcher.dismiss()
             time.sleep(0.1)
+    for name, pid in roots.items():
+        after = cpu_seconds(descendants(pid))
+        cpu[name] = {process: (seconds - before[name].get(process, 0)) * 1000 / rounds
+                     for process, seconds in after.items()}
     return times
 
 
@@ -373,10 +399,15 @@ def main():
             peer = Peer(desktop)
             try:
                 for run in (1, 2):
-                    times = summon_latency({"lorvane": bar, "kupfer": peer}, rounds)
+                    cpu = {"lorvane": bar.app.process.pid, "kupfer": peer.process.pid}
+                    times = summon_latency({"lorvane": bar, "kupfer": peer}, rounds, cpu)
                     ours, theirs = times["lorvane"], times["kupfer"]
                     print(f"summon run {run} ({rounds} each): Lorvane {summary(ours)}; kupfer {summary(theirs)}; "
                           f"p50 ratio {percentile(ours, 50) / percentile(theirs, 50):.2f}")
+                    for name, by_process in cpu.items():
+                        parts = ", ".join(f"{process} {ms:.1f}" for process, ms in
+                                          sorted(by_process.items(), key=lambda item: -item[1]) if ms >= 0.05)
+                        print(f"  CPU per summon and dismiss, {name}: {sum(by_process.values()):.1f} ms ({parts})")
             finally:
                 peer.stop()
         if args.only in (None, "keys"):
