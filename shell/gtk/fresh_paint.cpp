@@ -72,11 +72,23 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
     // window until the next draw. The rendering is the page as it stands; a rendering that
     // arrives after the show proves the web process is painting again, and from then on the
     // engine draws as ever. Later shows find the engine's store filled.
+    //
+    // A draw that lays the last rendering over all of it (our own, and the first after a show)
+    // is that rendering alone too: the engine's drawing would never show. Left to draw, the
+    // engine would paint from its store, which it throws away some seconds after the window
+    // stops being active; drawing without one waits for the web process to paint the whole
+    // page anew, which held the first draw after a long absence up for ~17 ms.
     g_signal_connect(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
                          auto* self = static_cast<FreshPaint*>(data);
-                         if (!self->first_show_ || !self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
-                         self->just_shown_ = false;
-                         self->render();
+                         if (!self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
+                         if (self->first_show_) {
+                             self->just_shown_ = false;
+                             self->render();
+                         } else if (!self->own_draw_ && !self->just_shown_) {
+                             return FALSE;
+                         } else {
+                             self->drawn();
+                         }
                          lay(cr, self->frame_.get());
                          return TRUE;
                      }),
@@ -84,30 +96,7 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
     // After the engine has drawn, so that its own bookkeeping of draws goes on as ever.
     g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
                                auto* self = static_cast<FreshPaint*>(data);
-                               // A draw that only lays our newest rendering on screen needs no
-                               // rendering after it: nothing has changed since that rendering was
-                               // asked for. Any other draw, or one that an invalidation not of our
-                               // own (the engine's update) has joined, may show a change that the
-                               // rendering does not hold yet.
-                               //
-                               // The first draw after a show needs none if the last rendering was
-                               // taken after the window left the screen: that rendering is the
-                               // page as it stands, and the window's own drawing after it is shown
-                               // marks it all for drawing without any change to the page.
-                               if (self->just_shown_) {
-                                   if (!self->shown_current_) self->render();
-                               } else if (!self->own_draw_ || self->changed_since_request_) {
-                                   self->render();
-                               }
-                               // The engine's own update shows at once; only our own draws (a
-                               // new rendering) and the first draw after a show lay the last
-                               // rendering over it. Laying it over an update would hide the
-                               // update until the next rendering arrives.
-                               const bool ours = self->own_draw_ || self->just_shown_;
-                               self->own_draw_ = false;
-                               self->just_shown_ = false;
-                               if (!ours) self->engine_shown_ = true;
-                               if (!ours || !self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
+                               if (!self->drawn() || !self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
                                lay(cr, self->frame_.get());
                                return FALSE;
                            }),
@@ -180,6 +169,29 @@ void FreshPaint::unwatch_invalidations() {
 }
 
 bool FreshPaint::shown() const { return on_screen(GTK_WIDGET(view_)); }
+
+bool FreshPaint::drawn() {
+    // A draw that only lays our newest rendering on screen needs no rendering after it:
+    // nothing has changed since that rendering was asked for. Any other draw, or one that an
+    // invalidation not of our own (the engine's update) has joined, may show a change that the
+    // rendering does not hold yet. The first draw after a show needs none if the last
+    // rendering was taken after the window left the screen: that rendering is the page as it
+    // stands, and the window's own drawing after it is shown marks it all for drawing without
+    // any change to the page.
+    if (just_shown_) {
+        if (!shown_current_) render();
+    } else if (!own_draw_ || changed_since_request_) {
+        render();
+    }
+    // The engine's own update shows at once; only our own draws (a new rendering) and the
+    // first draw after a show lay the last rendering over it. Laying it over an update would
+    // hide the update until the next rendering arrives.
+    const bool ours = own_draw_ || just_shown_;
+    own_draw_ = false;
+    just_shown_ = false;
+    if (!ours) engine_shown_ = true;
+    return ours;
+}
 
 void FreshPaint::window_shown() {
     just_shown_ = true;

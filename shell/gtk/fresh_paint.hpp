@@ -59,6 +59,8 @@ private:
     void window_shown();
     void window_left();
     bool shown() const;
+    // The bookkeeping of a draw; true when it is to show the last rendering.
+    bool drawn();
 
     struct Pending;
     WebKitWebView* view_;
