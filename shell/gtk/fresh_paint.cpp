@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "on_screen.hpp"
+
 namespace lorvane::shell::gtk {
 namespace {
 
@@ -70,11 +72,23 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
     // window until the next draw. The rendering is the page as it stands; a rendering that
     // arrives after the show proves the web process is painting again, and from then on the
     // engine draws as ever. Later shows find the engine's store filled.
+    //
+    // A draw that lays the last rendering over all of it (our own, and the first after a show)
+    // is that rendering alone too: the engine's drawing would never show. Left to draw, the
+    // engine would paint from its store, which it throws away some seconds after the window
+    // stops being active; drawing without one waits for the web process to paint the whole
+    // page anew, which held the first draw after a long absence up for ~17 ms.
     g_signal_connect(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
                          auto* self = static_cast<FreshPaint*>(data);
-                         if (!self->first_show_ || !self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
-                         self->just_shown_ = false;
-                         self->render();
+                         if (!self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
+                         if (self->first_show_) {
+                             self->just_shown_ = false;
+                             self->render();
+                         } else if (!self->own_draw_ && !self->just_shown_) {
+                             return FALSE;
+                         } else {
+                             self->drawn();
+                         }
                          lay(cr, self->frame_.get());
                          return TRUE;
                      }),
@@ -82,27 +96,22 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
     // After the engine has drawn, so that its own bookkeeping of draws goes on as ever.
     g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) -> gboolean {
                                auto* self = static_cast<FreshPaint*>(data);
-                               // A draw that only lays our newest rendering on screen needs no
-                               // rendering after it: nothing has changed since that rendering was
-                               // asked for. Any other draw, or one that an invalidation not of our
-                               // own (the engine's update) has joined, may show a change that the
-                               // rendering does not hold yet.
-                               if (!self->own_draw_ || self->just_shown_ || self->changed_since_request_) self->render();
-                               // The engine's own update shows at once; only our own draws (a
-                               // new rendering) and the first draw after a show lay the last
-                               // rendering over it. Laying it over an update would hide the
-                               // update until the next rendering arrives.
-                               const bool ours = self->own_draw_ || self->just_shown_;
-                               self->own_draw_ = false;
-                               self->just_shown_ = false;
-                               if (!ours) self->engine_shown_ = true;
-                               if (!ours || !self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
+                               if (!self->drawn() || !self->frame_ || !fits(self->frame_.get(), widget)) return FALSE;
                                lay(cr, self->frame_.get());
                                return FALSE;
                            }),
                            this);
-    g_signal_connect(view, "map", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                         static_cast<FreshPaint*>(data)->just_shown_ = true;
+    // Shown and sent away as the window: on X11 the view stays mapped while the window is
+    // withdrawn or minimised.
+    toplevel_ = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    g_signal_connect(toplevel_, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                         static_cast<FreshPaint*>(data)->window_shown();
+                         return FALSE;
+                     }),
+                     this);
+    g_signal_connect(toplevel_, "unmap-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                         static_cast<FreshPaint*>(data)->window_left();
+                         return FALSE;
                      }),
                      this);
     g_signal_connect(view, "realize", G_CALLBACK(+[](GtkWidget*, gpointer data) {
@@ -114,16 +123,21 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
     // the engine's to say so: a rendering taken while the web process was still loading it
     // comes back empty, and the engine does not always paint the new document on its own. Only
     // a rendering taken since tells what the page holds now.
-    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                          if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
-                         if (gtk_widget_get_mapped(GTK_WIDGET(view))) static_cast<FreshPaint*>(data)->render();
+                         auto* self = static_cast<FreshPaint*>(data);
+                         // Off screen, the next show renders the new document.
+                         self->current_off_screen_ = false;
+                         if (self->shown()) self->render();
                      }),
                      this);
 }
 
 FreshPaint::~FreshPaint() {
     if (pending_) pending_->owner = nullptr;
+    if (settle_source_ != 0) g_source_remove(settle_source_);
     g_signal_handlers_disconnect_by_data(view_, this);
+    if (toplevel_ != nullptr) g_signal_handlers_disconnect_by_data(toplevel_, this);
     unwatch_invalidations();
 }
 
@@ -154,12 +168,62 @@ void FreshPaint::unwatch_invalidations() {
     watched_ = nullptr;
 }
 
+bool FreshPaint::shown() const { return on_screen(GTK_WIDGET(view_)); }
+
+bool FreshPaint::drawn() {
+    // A draw that only lays our newest rendering on screen needs no rendering after it:
+    // nothing has changed since that rendering was asked for. Any other draw, or one that an
+    // invalidation not of our own (the engine's update) has joined, may show a change that the
+    // rendering does not hold yet. The first draw after a show needs none if the last
+    // rendering was taken after the window left the screen: that rendering is the page as it
+    // stands, and the window's own drawing after it is shown marks it all for drawing without
+    // any change to the page.
+    if (just_shown_) {
+        if (!shown_current_) render();
+    } else if (!own_draw_ || changed_since_request_) {
+        render();
+    }
+    // The engine's own update shows at once; only our own draws (a new rendering) and the
+    // first draw after a show lay the last rendering over it. Laying it over an update would
+    // hide the update until the next rendering arrives.
+    const bool ours = own_draw_ || just_shown_;
+    own_draw_ = false;
+    just_shown_ = false;
+    if (!ours) engine_shown_ = true;
+    return ours;
+}
+
+void FreshPaint::window_shown() {
+    just_shown_ = true;
+    shown_current_ = std::exchange(current_off_screen_, false);
+    if (settle_source_ != 0) {
+        g_source_remove(settle_source_);
+        settle_source_ = 0;
+    }
+}
+
+void FreshPaint::window_left() {
+    // The page answers its leaving the screen (the field loses its caret, the bar may be
+    // reset) within a few frames; the engine's updates for that are never drawn while the
+    // window is off screen, so only a rendering taken once they are done shows the page as the
+    // next show will find it.
+    constexpr unsigned kSettleMs = 50;
+    current_off_screen_ = false;
+    if (settle_source_ != 0) g_source_remove(settle_source_);
+    settle_source_ = g_timeout_add(kSettleMs, +[](gpointer data) -> gboolean {
+        auto* self = static_cast<FreshPaint*>(data);
+        self->settle_source_ = 0;
+        if (!self->shown()) self->render();
+        return G_SOURCE_REMOVE;
+    }, this);
+}
+
 void FreshPaint::page_laid_out() {
     // The page mounts its bar while the window is still hidden, and a hidden view is never
     // drawn, so nothing else would ask for a rendering before the first show: that show would
     // have only the engine's store, empty until the engine has painted the page for the first
     // time after the map. A rendering taken once the bar is laid out is there for it.
-    if (!gtk_widget_get_mapped(GTK_WIDGET(view_))) render();
+    if (!shown()) render();
 }
 
 void FreshPaint::render() {
@@ -168,6 +232,7 @@ void FreshPaint::render() {
         return;
     }
     rendering_ = true;
+    asked_off_screen_ = !shown() && settle_source_ == 0;
     // The web process renders the page as it stands when it takes the request, so it holds
     // every update that the engine had sent before; only a later one can be missing.
     changed_since_request_ = false;
@@ -191,11 +256,14 @@ void FreshPaint::render() {
 void FreshPaint::rendered(SurfacePtr frame) {
     rendering_ = false;
     pending_.reset();
-    const bool mapped = gtk_widget_get_mapped(GTK_WIDGET(view_));
+    const bool mapped = shown();
     if (mapped && frame) first_show_ = false;
+    // Asked for and answered off screen, once the page had settled there (a later change of
+    // the page off screen comes with a load or a new layout, which ask for another).
+    if (!mapped && frame && asked_off_screen_) current_off_screen_ = true;
     // Kept while the window is hidden too: when it comes back, the last rendering shows at
-    // once (the engine's store may hold stacked layers by then), and the rendering that its
-    // first draw asks for brings anything that changed meanwhile.
+    // once (the engine's store may hold stacked layers by then), and unless it was taken off
+    // screen, the rendering that its first draw asks for brings anything that changed meanwhile.
     // The engine's update was shown as it came: a rendering replaces it even when the page
     // looks as it did before that update (typed and erased at once, say).
     if (frame && fits(frame.get(), GTK_WIDGET(view_)) && (engine_shown_ || !same_pixels(frame.get(), frame_.get()))) {

@@ -6,6 +6,7 @@ typedef struct _WebKitWebView WebKitWebView;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _GdkWindow GdkWindow;
 typedef struct _GObject GObject;
+typedef struct _GtkWidget GtkWidget;
 
 namespace lorvane::shell::gtk {
 
@@ -23,8 +24,12 @@ namespace lorvane::shell::gtk {
 // new rendering on screen asks for none after it unless something else was marked for drawing
 // since that rendering was asked for: each rendering costs the web process a whole painting of
 // the page. The first draw after a show lays the last rendering over the engine's store at
-// once. The page is rendered when it has laid out its bar while hidden, so that even the first
-// show has a rendering, and the first show draws that rendering alone until a newer one
+// once. A rendering is taken a moment after the window leaves the screen, once the page has
+// answered that; the first draw after the next show asks for a new one only when that one is
+// missing or a document has loaded since, so a summon costs the web process no rendering
+// while the window manager maps and activates the window. The page is rendered when it has
+// laid out its bar while hidden, so that even the first show has a rendering, and the first
+// show draws that rendering alone until a newer one
 // arrives, without waiting for the engine's first painting of the page. Until a rendering of
 // the view's current size exists, the engine's own drawing stands. A document that commits or
 // finishes loading while the view is shown is rendered anew too, since the engine does not
@@ -51,6 +56,11 @@ private:
     void watch_invalidations();
     void unwatch_invalidations();
     static void window_gone(void* data, GObject* window);
+    void window_shown();
+    void window_left();
+    bool shown() const;
+    // The bookkeeping of a draw; true when it is to show the last rendering.
+    bool drawn();
 
     struct Pending;
     WebKitWebView* view_;
@@ -65,6 +75,11 @@ private:
     bool changed_since_request_ = false;  // something not ours was invalidated since the last request
     bool queuing_own_draw_ = false;       // the invalidation under way is our own draw's
     GdkWindow* watched_ = nullptr;        // the toplevel whose invalidations are watched
+    GtkWidget* toplevel_ = nullptr;       // the window the view is in
+    bool asked_off_screen_ = false;       // the rendering under way was asked for off screen, settled
+    bool current_off_screen_ = false;     // the last rendering was taken off screen, the page settled
+    bool shown_current_ = false;          // ... and that held when the window was last shown
+    unsigned settle_source_ = 0;          // the wait after leaving the screen, before rendering
 };
 
 }  // namespace lorvane::shell::gtk

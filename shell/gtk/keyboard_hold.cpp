@@ -6,6 +6,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include "on_screen.hpp"
 #include "x_display.hpp"
 
 namespace lorvane::shell::gtk {
@@ -175,7 +176,7 @@ void KeyboardHold::let_go() {
 
 void KeyboardHold::deliver(const Key& key) const {
     // Only to our window while it is on screen; never anywhere else.
-    if (target_ == nullptr || !gtk_widget_get_mapped(target_)) return;
+    if (target_ == nullptr || !on_screen(target_)) return;
     GdkWindow* window = gtk_widget_get_window(target_);
     GdkDisplay* display = gdk_window_get_display(window);
     GdkKeymap* keymap = gdk_keymap_get_for_display(display);

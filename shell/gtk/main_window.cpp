@@ -221,24 +221,34 @@ void MainWindow::bar_laid_out(std::string_view report) {
 void MainWindow::on_state_changed(unsigned changed, unsigned now) {
     // While hidden the window manager tells us nothing reliable about minimising: the state
     // we were asked for stands until the window is shown again.
-    if (!gtk_widget_get_visible(window_.get())) return;
+    if (!shown()) return;
     if (changed & GDK_WINDOW_STATE_ICONIFIED) minimized_ = (now & GDK_WINDOW_STATE_ICONIFIED) != 0;
     if (changed & GDK_WINDOW_STATE_MAXIMIZED) maximized_while_unmapped_ = false;
 }
 
-Result<bool> MainWindow::is_visible() const { return static_cast<bool>(gtk_widget_get_visible(window_.get())); }
+Result<bool> MainWindow::is_visible() const { return shown(); }
+
+bool MainWindow::shown() const { return gtk_widget_get_visible(window_.get()) && !withdrawn_; }
+
+void MainWindow::put_on_screen() {
+    if (std::exchange(withdrawn_, false)) {
+        gdk_window_show(gtk_widget_get_window(window_.get()));
+    } else {
+        gtk_widget_show(window_.get());
+    }
+}
 
 Result<void> MainWindow::show() {
-    if (gtk_widget_get_visible(window_.get())) return {};
+    if (shown()) return {};
     if (minimized_) {
         // Mapped iconic: a minimised window stays minimised when shown.
         gtk_window_iconify(GTK_WINDOW(window_.get()));
-        gtk_widget_show(window_.get());
+        put_on_screen();
     } else {
         // Shown in answer to the user just now (the tray menu, the hot key): that input's
         // time lets the window manager hand it the focus.
         const std::uint32_t time = input_time();
-        gtk_widget_show(window_.get());
+        put_on_screen();
         gtk_window_present_with_time(GTK_WINDOW(window_.get()), time);
         if (surface_ == Surface::X11Window) activation_pending_ = time;
     }
@@ -263,7 +273,17 @@ std::uint32_t MainWindow::input_time() const {
 
 Result<void> MainWindow::hide() {
     activation_pending_.reset();
-    if (!gtk_widget_get_visible(window_.get())) return {};
+    if (!shown()) return {};
+    if (surface_ == Surface::X11Window) {
+        // Only the toplevel leaves the screen; the server and the window manager see the same
+        // withdrawal as when the window is hidden. Hidden, the view would be unmapped: the
+        // engine would stop painting the page and paint all of it anew at the next show, and
+        // with the glow's blur that painting is most of what a summon costs, on the very cores
+        // that the window manager needs to map and activate the window just then.
+        withdrawn_ = true;
+        gdk_window_hide(gtk_widget_get_window(window_.get()));
+        return {};
+    }
     gtk_widget_hide(window_.get());
     return {};
 }
@@ -334,7 +354,7 @@ Result<void> MainWindow::minimize() {
         return {};
     case Surface::WaylandOverlay:
         // No taskbar to minimise to: the bar leaves the screen until it is restored.
-        if (!minimized_) shown_before_minimize_ = gtk_widget_get_visible(window);
+        if (!minimized_) shown_before_minimize_ = shown();
         minimized_ = true;
         gtk_widget_hide(window);
         return {};
@@ -352,7 +372,7 @@ Result<void> MainWindow::unminimize() {
         return {};
     case Surface::WaylandWindow:
         // Wayland has no request to leave the minimised state: the window is mapped afresh.
-        if (was_minimized && gtk_widget_get_visible(window)) {
+        if (was_minimized && shown()) {
             gtk_widget_hide(window);
             gtk_widget_show(window);
         }
@@ -399,18 +419,18 @@ Result<void> MainWindow::set_focus() {
     GtkWidget* window = window_.get();
     switch (surface_) {
     case Surface::X11Window: {
-        if (!gtk_widget_get_visible(window)) return {};
+        if (!shown()) return {};
         gtk_window_present_with_time(GTK_WINDOW(window), input_time());
         gtk_widget_grab_focus(GTK_WIDGET(web_view_));
         return {};
     }
     case Surface::WaylandOverlay:
         // Shown, the surface holds the keyboard exclusively; hidden, it can hold nothing.
-        if (!gtk_widget_get_visible(window)) return make_error("the window is hidden: it cannot take the focus");
+        if (!shown()) return make_error("the window is hidden: it cannot take the focus");
         gtk_widget_grab_focus(GTK_WIDGET(web_view_));
         return {};
     case Surface::WaylandWindow:
-        if (!gtk_widget_get_visible(window)) return make_error("the window is hidden: it cannot take the focus");
+        if (!shown()) return make_error("the window is hidden: it cannot take the focus");
         gtk_window_present(GTK_WINDOW(window));
         gtk_widget_grab_focus(GTK_WIDGET(web_view_));
         // The desktop alone decides; all a window can do is ask.
@@ -478,7 +498,7 @@ Result<nlohmann::json> MainWindow::query(Operation op) const {
     if (op == Operation::WindowIsMinimizable) return nlohmann::json(settings_.minimizable);
     if (op == Operation::WindowIsClosable) return nlohmann::json(static_cast<bool>(gtk_window_get_deletable(window)));
     if (op == Operation::WindowIsVisible)
-        return nlohmann::json(static_cast<bool>(gtk_widget_get_visible(window_.get())));
+        return nlohmann::json(static_cast<bool>(shown()));
     if (op == Operation::WindowTitle) {
         const char* title = gtk_window_get_title(window);
         return nlohmann::json(title != nullptr ? title : "");

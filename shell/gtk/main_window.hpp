@@ -84,6 +84,10 @@ private:
     MainWindow() = default;
     void on_state_changed(unsigned changed, unsigned now);
     void on_mapped();
+    // Shown, as the user sees it: shown and not withdrawn.
+    bool shown() const;
+    // Puts the toplevel on screen: maps it again when withdrawn, shows it otherwise.
+    void put_on_screen();
     std::uint32_t input_time() const;
 
     std::string label_;
@@ -100,6 +104,9 @@ private:
     // Created maximised while hidden: the window manager has not seen it yet, so the
     // maximised size is the monitor's until the first centring returns it to normal.
     bool maximized_while_unmapped_ = false;
+    // Hidden on X11: the toplevel is withdrawn from the server and the window manager while
+    // the widgets in it stay mapped, so that to the engine the page never leaves the screen.
+    bool withdrawn_ = false;
     // The input time that show() asked the window manager to activate the window for, until
     // the window is on screen and the request has been made again; nullopt otherwise.
     std::optional<std::uint32_t> activation_pending_;
