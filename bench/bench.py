@@ -291,11 +291,12 @@ class Peer:
             self.process.kill()
 
 
-def summon_latency(launchers, rounds=30, cpu=None):
+def summon_latency(launchers, rounds=30, cpu=None, away=0.1):
     """Each round summons every launcher once, in turn, so that they share the same load.
     With `cpu` ({name: root pid}), fills it with each launcher's CPU time per summon and
     dismiss, by process ({name: {process name: ms}}): work that competes with the window
-    manager and the X server for the machine's cores just when the window is mapped."""
+    manager and the X server for the machine's cores just when the window is mapped. `away`
+    is the pause after each dismissal, in seconds."""
     times = {name: [] for name in launchers}
     roots = dict(cpu or {})
     before = {name: cpu_seconds(descendants(pid)) for name, pid in roots.items()}
@@ -306,7 +307,7 @@ def summon_latency(launchers, rounds=30, cpu=None):
             times[name].append((time.monotonic() - started) * 1000)
             time.sleep(0.1)
             launcher.dismiss()
-            time.sleep(0.1)
+            time.sleep(away)
     for name, pid in roots.items():
         after = cpu_seconds(descendants(pid))
         cpu[name] = {process: (seconds - before[name].get(process, 0)) * 1000 / rounds
@@ -408,6 +409,12 @@ def main():
                         parts = ", ".join(f"{process} {ms:.1f}" for process, ms in
                                           sorted(by_process.items(), key=lambda item: -item[1]) if ms >= 0.05)
                         print(f"  CPU per summon and dismiss, {name}: {sum(by_process.values()):.1f} ms ({parts})")
+                # As a user meets it: summoned after a while away, when caches have gone cold
+                # and the web view has thrown away what it had painted.
+                away_rounds = 3 if args.quick else 5
+                times = summon_latency({"lorvane": bar, "kupfer": peer}, away_rounds, away=11)
+                print(f"summon after 11 s away ({away_rounds} each): Lorvane {summary(times['lorvane'])}; "
+                      f"kupfer {summary(times['kupfer'])}")
             finally:
                 peer.stop()
         if args.only in (None, "keys"):
