@@ -10,7 +10,8 @@
   executable size       the stripped executable, and the stripped lorvane.exe
   summon latency        real key press -> window mapped, focused and painted (p50, p95), side
                         by side with kupfer, a resident launcher from Debian, on the same desktop;
-                        and the CPU time each one's processes spend per summon and dismiss
+                        the CPU time each one's processes spend per summon and dismiss; and
+                        both summoned after 11 s away
   lost keys             hot key, then at once 20 letters 15 ms or 40 ms apart and Enter, from
                         hidden and from minimised: rounds that lost or reordered a letter
   key -> repaint        a key typed into the site field -> its glyph on screen (p50, p95)
