@@ -102,6 +102,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), settings.skip_taskbar);
     gtk_window_set_skip_pager_hint(GTK_WINDOW(window), settings.skip_taskbar);
     gtk_window_set_keep_above(GTK_WINDOW(window), settings.always_on_top);
+    self->keep_above_ = settings.always_on_top;
     gtk_window_set_default_size(GTK_WINDOW(window), settings.width, settings.height);
     if (context.icon.width > 0 && !context.icon.rgba.empty()) {
         auto icon = GObjectPtr<GdkPixbuf>::adopt(
@@ -168,6 +169,10 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
                          return FALSE;
                      }),
                      self.get());
+    g_signal_connect(window, "notify::is-active", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
+                         static_cast<MainWindow*>(data)->on_activated();
+                     }),
+                     self.get());
     g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                          static_cast<MainWindow*>(data)->on_mapped();
                          return FALSE;
@@ -204,6 +209,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
 }
 
 MainWindow::~MainWindow() {
+    cancel_activation_check();
     fresh_paint_.reset();
     if (window_) {
         g_signal_handlers_disconnect_by_data(window_.get(), this);
@@ -232,7 +238,11 @@ bool MainWindow::shown() const { return gtk_widget_get_visible(window_.get()) &&
 
 void MainWindow::put_on_screen() {
     if (std::exchange(withdrawn_, false)) {
-        gdk_window_show(gtk_widget_get_window(window_.get()));
+        GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+        // As GTK does when it maps a window: the state that the window manager dropped with
+        // the withdrawal goes with the map, so that it need not be asked for afterwards.
+        gdk_window_set_keep_above(gdk_window, keep_above_);
+        gdk_window_show(gdk_window);
     } else {
         gtk_widget_show(window_.get());
     }
@@ -249,19 +259,48 @@ Result<void> MainWindow::show() {
         // time lets the window manager hand it the focus.
         const std::uint32_t time = input_time();
         put_on_screen();
-        gtk_window_present_with_time(GTK_WINDOW(window_.get()), time);
-        if (surface_ == Surface::X11Window) activation_pending_ = time;
+        if (surface_ != Surface::X11Window) {
+            gtk_window_present_with_time(GTK_WINDOW(window_.get()), time);
+            return {};
+        }
+        // Mapping raised the window already; the activation request follows the map request,
+        // so the window manager takes it up as soon as it has taken the window in. Every
+        // further request makes it hand the focus over once more, while it is still busy
+        // mapping the window.
+        gdk_window_focus(gtk_widget_get_window(window_.get()), time);
+        activation_requested_ = time;
     }
     return {};
 }
 
 void MainWindow::on_mapped() {
-    // The activation request that show() sends reaches the window manager before it has
-    // taken the window in, so it cannot act on it: the window often stayed inactive until the
-    // page's own focus request, which waits behind the web process's first rendering after a
-    // show. Asked again, with the same input time, as soon as the window is on screen.
-    const auto time = std::exchange(activation_pending_, std::nullopt);
-    if (time) gtk_window_present_with_time(GTK_WINDOW(window_.get()), *time);
+    // A window manager that drops an activation request made before it has taken the window
+    // in would leave the bar inactive: asked once more, with the same input time, when the
+    // window is still not active a moment after it is on screen.
+    constexpr unsigned kActivationCheckMs = 150;
+    if (!activation_requested_) return;
+    cancel_activation_check();
+    activation_check_ = g_timeout_add(
+        kActivationCheckMs,
+        +[](gpointer data) -> gboolean {
+            auto* self = static_cast<MainWindow*>(data);
+            self->activation_check_ = 0;
+            if (self->shown() && self->activation_requested_) {
+                gtk_window_present_with_time(GTK_WINDOW(self->window_.get()), *self->activation_requested_);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void MainWindow::cancel_activation_check() {
+    if (activation_check_ != 0) g_source_remove(std::exchange(activation_check_, 0));
+}
+
+void MainWindow::on_activated() {
+    if (!gtk_window_is_active(GTK_WINDOW(window_.get()))) return;
+    activation_requested_.reset();
+    cancel_activation_check();
 }
 
 std::uint32_t MainWindow::input_time() const {
@@ -272,7 +311,8 @@ std::uint32_t MainWindow::input_time() const {
 }
 
 Result<void> MainWindow::hide() {
-    activation_pending_.reset();
+    activation_requested_.reset();
+    cancel_activation_check();
     if (!shown()) return {};
     if (surface_ == Surface::X11Window) {
         // Only the toplevel leaves the screen; the server and the window manager see the same
@@ -401,9 +441,16 @@ Result<void> MainWindow::unmaximize() {
 
 Result<void> MainWindow::set_always_on_top(bool on_top) {
     switch (surface_) {
-    case Surface::X11Window:
+    case Surface::X11Window: {
+        keep_above_ = on_top;
+        // A request for the state the window is mapped with, or already has, would only keep
+        // the window manager busy just when it is taking a summoned window in.
+        GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+        const bool above = gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ABOVE) != 0;
+        if (gdk_window != nullptr && gdk_window_is_visible(gdk_window) && above == on_top) return {};
         gtk_window_set_keep_above(GTK_WINDOW(window_.get()), on_top);
         return {};
+    }
     case Surface::WaylandOverlay:
         // The overlay layer is above every window, always.
         if (on_top) return {};
@@ -420,7 +467,10 @@ Result<void> MainWindow::set_focus() {
     switch (surface_) {
     case Surface::X11Window: {
         if (!shown()) return {};
-        gtk_window_present_with_time(GTK_WINDOW(window), input_time());
+        // Asked for with the input that showed the window and not come yet, the activation is
+        // under way already.
+        const std::uint32_t time = input_time();
+        if (activation_requested_ != time) gtk_window_present_with_time(GTK_WINDOW(window), time);
         gtk_widget_grab_focus(GTK_WIDGET(web_view_));
         return {};
     }

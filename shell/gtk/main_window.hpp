@@ -84,6 +84,8 @@ private:
     MainWindow() = default;
     void on_state_changed(unsigned changed, unsigned now);
     void on_mapped();
+    void on_activated();
+    void cancel_activation_check();
     // Shown, as the user sees it: shown and not withdrawn.
     bool shown() const;
     // Puts the toplevel on screen: maps it again when withdrawn, shows it otherwise.
@@ -108,8 +110,12 @@ private:
     // the widgets in it stay mapped, so that to the engine the page never leaves the screen.
     bool withdrawn_ = false;
     // The input time that show() asked the window manager to activate the window for, until
-    // the window is on screen and the request has been made again; nullopt otherwise.
-    std::optional<std::uint32_t> activation_pending_;
+    // the window is active; nullopt otherwise.
+    std::optional<std::uint32_t> activation_requested_;
+    // The wait after the map, before the activation is asked for once more.
+    unsigned activation_check_ = 0;
+    // Kept above other windows, as last asked for.
+    bool keep_above_ = false;
     // The window's shape where the screen cannot show it transparent; none elsewhere.
     std::unique_ptr<BarShape> bar_shape_;
     std::unique_ptr<FreshPaint> fresh_paint_;

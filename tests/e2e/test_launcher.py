@@ -94,6 +94,14 @@ def test_summon_shows_the_empty_bar_centred_on_top_and_focused(bar):
     assert close(bar.pixel(100, 50), BACKDROP), "outside the bar the window is see-through"
     assert close(bar.glow(), NEUTRAL, tolerance=80) and redder(bar.glow()) < 10
 
+    # Sent away, the window leaves the window manager, which forgets its state; every later
+    # summon brings it back on top and focused all the same.
+    bar.press("ctrl+grave")
+    wait_for(lambda: not bar.window.viewable(), what="the bar to be sent away")
+    bar.summon()
+    wait_for(lambda: "_NET_WM_STATE_ABOVE" in bar.window.net_state(), what="the window on top again")
+    wait_for(lambda: bar.focus_logs() == 2, what='"Focus set to window" again')
+
 
 def test_typing_locking_and_searching_youtube(desktop, bar):
     bar.summon()
