@@ -446,8 +446,10 @@ Result<void> MainWindow::set_always_on_top(bool on_top) {
         // A request for the state the window is mapped with, or already has, would only keep
         // the window manager busy just when it is taking a summoned window in.
         GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
-        const bool above = gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ABOVE) != 0;
-        if (gdk_window != nullptr && gdk_window_is_visible(gdk_window) && above == on_top) return {};
+        if (gdk_window != nullptr && gdk_window_is_visible(gdk_window) &&
+            ((gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ABOVE) != 0) == on_top) {
+            return {};
+        }
         gtk_window_set_keep_above(GTK_WINDOW(window_.get()), on_top);
         return {};
     }
