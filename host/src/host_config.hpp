@@ -16,11 +16,10 @@
 namespace lorvane::host {
 
 inline constexpr shell::AppIdentity app_identity{
-    .product_name = "Lorvane",
+    .product_name = product_name,
     .version = project_version,
     .identifier = "com.lorvane.dev",
-    .description = "Lorvane",
-    .author = "you",
+    .description = product_description,
 };
 
 inline constexpr shell::WindowSettings window_settings{
@@ -39,30 +38,11 @@ inline constexpr shell::WindowSettings window_settings{
     .decorations = false,
     .transparent = true,
     .always_on_top = false,
-    .content_protection = false,
     .skip_taskbar = true,
 };
 
 // The addresses the page may open: a scheme from the list, a word character, then anything.
 inline constexpr std::string_view url_open_scope = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
-
-struct TraySettings {
-    std::string_view icon_image;
-    std::string_view title;  // shown nowhere: the tray gets no hover text
-};
-inline constexpr TraySettings tray_settings{.icon_image = "icons/32x32.png", .title = "Lorvane"};
-
-struct BuildSettings {
-    std::string_view page_directory;        // relative to the host's build folder
-    std::string_view development_page_url;  // the page during development; never contacted by a build
-    std::array<std::string_view, 5> package_icons;
-};
-inline constexpr BuildSettings build_settings{
-    .page_directory = lorvane::page_directory,
-    .development_page_url = lorvane::development_page_url,
-    .package_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                      "icons/icon.ico"},
-};
 
 // Tray menu and host commands.
 inline constexpr std::string_view toggle_item_id = "toggle";
@@ -140,35 +120,15 @@ inline constexpr shell::PageAccessRules page_access_rules{access::families};
 // The programs the page may run: none.
 inline constexpr std::array<std::string_view, 0> allowed_programs{};
 
-struct SemanticVersion {
-    int major = 0;
-    int minor = 0;
-    int patch = 0;
-};
-
-struct DevelopmentAddress {
-    std::string_view scheme;
-    std::string_view host;
-    int port = 0;
-    std::string_view path;
-};
-
-// The configuration with its three parsed values. Built once at start-up, read-only after.
+// The configuration with its compiled URL scope. Built once at start-up, read-only after.
 struct HostConfig {
     shell::AppIdentity identity;
-    SemanticVersion version;
     shell::WindowSettings window;
     const shell::PageAccessRules* access_rules;
     shell::UrlScope url_scope;
-    TraySettings tray;
-    BuildSettings build;
-    DevelopmentAddress development_address;
 };
 
-shell::Result<SemanticVersion> parse_version(std::string_view text);
-shell::Result<DevelopmentAddress> parse_development_address(std::string_view text);
-
-// Parses the version, the development page address and the URL-open scope.
+// Compiles the URL-open scope.
 shell::Result<HostConfig> build_host_config();
 
 }  // namespace lorvane::host

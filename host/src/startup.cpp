@@ -58,8 +58,7 @@ int start(shell::Shell& shell, const EmbeddedPage& page) {
     shell.set_tray(build_tray_menu());
     shell.set_command_handler(dispatch_command);
     shell.add_tray_handler(handle_tray_event);
-    shell.add_start_at_login(shell::LauncherStyle::LaunchAgent,
-                             std::vector<std::string>(launch_arguments.begin(), launch_arguments.end()));
+    shell.add_start_at_login(std::vector<std::string>(launch_arguments.begin(), launch_arguments.end()));
 
     const shell::AppContext context = make_app_context(config, page);
     auto ran = shell.run(context);

@@ -1,9 +1,8 @@
-// RegistryAutostart and MemoryRegistry: the start-at-login entry as Windows keeps it, written
-// through a store so that the rules can be checked anywhere.
+// RegistryAutostart: the start-at-login entry as Windows keeps it, written through a store so
+// that the rules can be checked anywhere.
 #include <algorithm>
 #include <array>
 
-#include "ascii_text.hpp"
 #include "lorvane/shell/start_at_login.hpp"
 
 namespace lorvane::shell {
@@ -14,49 +13,6 @@ constexpr std::array<std::uint8_t, 12> approved_value{0x02, 0, 0, 0, 0, 0, 0, 0,
 
 }  // namespace
 
-std::string MemoryRegistry::slot(std::string_view key, std::string_view name) {
-    return ascii_lowered(key) + '\0' + ascii_lowered(name);
-}
-
-bool MemoryRegistry::contains(std::string_view key, std::string_view name) const {
-    return values_.contains(slot(key, name));
-}
-
-Result<std::optional<std::string>> MemoryRegistry::read_string(std::string_view key, std::string_view name) {
-    const auto it = values_.find(slot(key, name));
-    if (it == values_.end()) return std::optional<std::string>();
-    const auto* text = std::get_if<std::string>(&it->second);
-    if (text == nullptr) return make_error("registry value " + std::string(name) + " is not a string");
-    return std::optional<std::string>(*text);
-}
-
-Result<void> MemoryRegistry::write_string(std::string_view key, std::string_view name, std::string_view data) {
-    if (refuse_changes) return make_error("access denied to " + std::string(key));
-    values_[slot(key, name)] = std::string(data);
-    return {};
-}
-
-Result<std::optional<std::vector<std::uint8_t>>> MemoryRegistry::read_binary(std::string_view key,
-                                                                             std::string_view name) {
-    const auto it = values_.find(slot(key, name));
-    if (it == values_.end()) return std::optional<std::vector<std::uint8_t>>();
-    const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&it->second);
-    if (bytes == nullptr) return make_error("registry value " + std::string(name) + " is not binary");
-    return std::optional<std::vector<std::uint8_t>>(*bytes);
-}
-
-Result<void> MemoryRegistry::write_binary(std::string_view key, std::string_view name,
-                                          std::span<const std::uint8_t> data) {
-    if (refuse_changes) return make_error("access denied to " + std::string(key));
-    values_[slot(key, name)] = std::vector<std::uint8_t>(data.begin(), data.end());
-    return {};
-}
-
-Result<void> MemoryRegistry::delete_value(std::string_view key, std::string_view name) {
-    if (refuse_changes) return make_error("access denied to " + std::string(key));
-    values_.erase(slot(key, name));
-    return {};
-}
 
 RegistryAutostart::RegistryAutostart(RegistryStore& registry, std::string product_name, std::string exe_path,
                                      std::vector<std::string> args)

@@ -8,6 +8,71 @@ Result<nlohmann::json> done_null(Result<void> result) {
     return nlohmann::json(nullptr);
 }
 
+nlohmann::json position_json(Point at) { return {{"x", at.x}, {"y", at.y}}; }
+nlohmann::json size_json(Size size) { return {{"width", size.width}, {"height", size.height}}; }
+
+nlohmann::json monitor_json(const MonitorList& list, std::optional<std::size_t> index) {
+    if (!index || *index >= list.all.size()) return nullptr;
+    const MonitorFacts& monitor = list.all[*index];
+    return {{"name", monitor.name ? nlohmann::json(*monitor.name) : nlohmann::json(nullptr)},
+            {"scale_factor", monitor.scale},
+            {"position", position_json({monitor.bounds.x, monitor.bounds.y})},
+            {"size", size_json({monitor.bounds.width, monitor.bounds.height})}};
+}
+
+Result<nlohmann::json> answer_window_query(const WindowBackend& window, Operation op) {
+    switch (op) {
+    case Operation::WindowScaleFactor:
+        return nlohmann::json(window.scale());
+    case Operation::WindowInnerPosition:
+    case Operation::WindowOuterPosition: {
+        const auto at = window.position(op == Operation::WindowInnerPosition ? Frame::Inner : Frame::Outer);
+        if (!at) return at.error();
+        return position_json(*at);
+    }
+    case Operation::WindowInnerSize:
+        return size_json(window.size(Frame::Inner));
+    case Operation::WindowOuterSize:
+        return size_json(window.size(Frame::Outer));
+    case Operation::WindowIsFullscreen:
+        return nlohmann::json(window.flags().fullscreen);
+    case Operation::WindowIsFocused:
+        return nlohmann::json(window.flags().focused);
+    case Operation::WindowIsDecorated:
+        return nlohmann::json(window.flags().decorated);
+    case Operation::WindowIsResizable:
+        return nlohmann::json(window.flags().resizable);
+    case Operation::WindowIsMaximizable:
+        return nlohmann::json(window.flags().maximizable);
+    case Operation::WindowIsMinimizable:
+        return nlohmann::json(window.flags().minimizable);
+    case Operation::WindowIsClosable:
+        return nlohmann::json(window.flags().closable);
+    case Operation::WindowIsVisible:
+        return nlohmann::json(window.flags().visible);
+    case Operation::WindowTitle:
+        return nlohmann::json(window.title());
+    case Operation::WindowCurrentMonitor: {
+        const MonitorList list = window.monitors();
+        return monitor_json(list, list.current);
+    }
+    case Operation::WindowPrimaryMonitor: {
+        const MonitorList list = window.monitors();
+        return monitor_json(list, list.primary);
+    }
+    case Operation::WindowAvailableMonitors: {
+        const MonitorList list = window.monitors();
+        nlohmann::json all = nlohmann::json::array();
+        for (std::size_t i = 0; i < list.all.size(); ++i) all.push_back(monitor_json(list, i));
+        return all;
+    }
+    case Operation::WindowTheme:
+        return nlohmann::json(window.theme() == Theme::Dark ? "dark" : "light");
+    default:
+        return make_error("not a window query");
+    }
+}
+
 }  // namespace
 
 Result<void> center_window(WindowBackend& window) {
@@ -57,7 +122,7 @@ Result<nlohmann::json> run_window_operation(WindowBackend& window, Operation op,
     case Operation::WindowPrimaryMonitor:
     case Operation::WindowAvailableMonitors:
     case Operation::WindowTheme:
-        return window.query(op);
+        return answer_window_query(window, op);
     default:
         return make_error("the window does not carry out this operation");
     }

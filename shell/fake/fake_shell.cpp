@@ -13,7 +13,7 @@ void FakeLoop::drain() {
 }
 
 FakeWindow::FakeWindow(std::string label, Rect frame, std::vector<Rect> monitors)
-    : frame(frame), normal_size{frame.width, frame.height}, monitors(std::move(monitors)), label_(std::move(label)) {}
+    : frame(frame), normal_size{frame.width, frame.height}, screens(std::move(monitors)), label_(std::move(label)) {}
 
 Result<void> FakeWindow::show() {
     if (visible) return {};
@@ -28,7 +28,7 @@ Result<void> FakeWindow::hide() {
 }
 
 Result<Rect> FakeWindow::nearest_monitor_bounds() const {
-    const Rect* monitor = nearest_monitor(frame, monitors);
+    const Rect* monitor = nearest_monitor(frame, screens);
     if (monitor == nullptr) return make_error("no monitor");
     return *monitor;
 }
@@ -44,9 +44,30 @@ void FakeWindow::move_to(Point position) {
     frame.y = position.y;
 }
 
-Result<nlohmann::json> FakeWindow::query(Operation op) const {
-    if (op == Operation::WindowIsVisible) return nlohmann::json(visible);
-    return make_error("the fake window answers no other query");
+double FakeWindow::scale() const {
+    const MonitorList list = monitors();
+    return list.current ? list.all[*list.current].scale : 1;
+}
+
+WindowFlags FakeWindow::flags() const {
+    return WindowFlags{.focused = visible && focus_requests > 0,
+                       .maximizable = true,
+                       .minimizable = true,
+                       .closable = true,
+                       .visible = visible};
+}
+
+MonitorList FakeWindow::monitors() const {
+    MonitorList list;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        list.all.push_back(
+            MonitorFacts{"screen " + std::to_string(i + 1), screens[i], i < scales.size() ? scales[i] : 1.0});
+    }
+    if (const Rect* nearest = nearest_monitor(frame, screens)) {
+        list.current = static_cast<std::size_t>(nearest - screens.data());
+    }
+    if (!screens.empty()) list.primary = 0;
+    return list;
 }
 
 Result<void> FakeTrayItem::set_title(std::string new_title) {
@@ -74,28 +95,7 @@ TrayItem* FakeApp::get_item(std::string_view id) {
     return it == items.end() ? nullptr : it->get();
 }
 
-void FakeShell::set_tray(TrayMenu menu) {
-    calls.emplace_back("set_tray");
-    Shell::set_tray(std::move(menu));
-}
-
-void FakeShell::set_command_handler(CommandHandler handler) {
-    calls.emplace_back("set_command_handler");
-    Shell::set_command_handler(std::move(handler));
-}
-
-void FakeShell::add_tray_handler(TrayHandler handler) {
-    calls.emplace_back("add_tray_handler");
-    Shell::add_tray_handler(std::move(handler));
-}
-
-void FakeShell::add_start_at_login(LauncherStyle style, std::vector<std::string> args) {
-    calls.emplace_back("add_start_at_login");
-    Shell::add_start_at_login(style, std::move(args));
-}
-
 Result<void> FakeShell::run_impl(ShellSetup& setup, const AppContext& context) {
-    calls.emplace_back("run");
     if (fail_run) return *fail_run;
     setup_ = &setup;
     context_ = context;

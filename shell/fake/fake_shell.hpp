@@ -69,7 +69,13 @@ public:
         ++focus_requests;
         return {};
     }
-    Result<nlohmann::json> query(Operation op) const override;
+    Result<Point> position(Frame) const override { return Point{frame.x, frame.y}; }
+    Size size(Frame) const override { return client_size(); }
+    double scale() const override;
+    WindowFlags flags() const override;
+    std::string title() const override { return title_text; }
+    MonitorList monitors() const override;
+    Theme theme() const override { return theme_now; }
 
     // Observable state.
     bool visible = false;
@@ -80,7 +86,10 @@ public:
     Size normal_size;
     int activations = 0;
     int focus_requests = 0;
-    std::vector<Rect> monitors;
+    std::vector<Rect> screens;
+    std::vector<double> scales;  // by screen; 1 where none is given
+    std::string title_text;
+    Theme theme_now = Theme::Light;
 
 private:
     std::string label_;
@@ -121,13 +130,6 @@ class FakeShell : public Shell {
 public:
     explicit FakeShell(std::vector<Rect> monitors = {{0, 0, 1920, 1080}}) : monitors_(std::move(monitors)) {}
 
-    void set_tray(TrayMenu menu) override;
-    void set_command_handler(CommandHandler handler) override;
-    void add_tray_handler(TrayHandler handler) override;
-    void add_start_at_login(LauncherStyle style, std::vector<std::string> args) override;
-
-    // What the host called, in order ("set_tray", "set_command_handler", …, "run").
-    std::vector<std::string> calls;
     const ShellSetup* setup() const { return setup_; }
     const AppContext* context() const { return context_ ? &*context_ : nullptr; }
     FakeApp& app() { return *app_; }

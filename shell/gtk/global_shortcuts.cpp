@@ -56,10 +56,11 @@ GdkFilterReturn filter_events(GdkXEvent* native, GdkEvent*, gpointer data) {
 GlobalShortcuts::GlobalShortcuts(Pressed pressed, WillRaise will_raise)
     : pressed_(std::move(pressed)),
       will_raise_(std::move(will_raise)),
-      stall_watch_(ConnectionNumber(x_display()), stall_limit, [] {
+      // The connection is looked up here, on the loop thread: GDK may not be called from the
+      // watching thread.
+      stall_watch_(ConnectionNumber(x_display()), stall_limit, [display = x_display()] {
           // From the watching thread: Xlib serialises calls on a display opened after
           // XInitThreads. Does nothing unless a grab of ours has the keyboard stopped.
-          Display* display = x_display();
           XAllowEvents(display, AsyncKeyboard, CurrentTime);
           XFlush(display);
       }) {

@@ -173,7 +173,8 @@ protected:
 
         // 5. The request wall, compiled or loaded on the web view's own thread while the context
         // and the window are built here.
-        app->bridge = std::make_unique<PageBridge>(context, *app, setup.command_handler, app->start_at_login.get());
+        app->bridge = std::make_unique<PageBridge>(
+            PageEndpointSetup{context, *app, setup.command_handler, app->start_at_login.get()});
         install_request_filter(app->bridge->content_manager(), context.remote_origins, request_filter_folders(profile),
                                [app = app.get()](Wall wall) {
                                    app->wall = wall;

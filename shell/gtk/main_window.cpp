@@ -28,16 +28,16 @@ std::vector<GdkMonitor*> monitors_of(GdkDisplay* display) {
     return monitors;
 }
 
-nlohmann::json describe_monitor(GdkMonitor* monitor) {
-    if (monitor == nullptr) return nullptr;
+// A monitor in screen pixels, at its own scale.
+MonitorFacts describe_monitor(GdkMonitor* monitor) {
     GdkRectangle geometry;
     gdk_monitor_get_geometry(monitor, &geometry);
     const int scale = gdk_monitor_get_scale_factor(monitor);
     const char* model = gdk_monitor_get_model(monitor);
-    return {{"name", model != nullptr ? nlohmann::json(model) : nlohmann::json(nullptr)},
-            {"scale_factor", scale},
-            {"position", {{"x", geometry.x * scale}, {"y", geometry.y * scale}}},
-            {"size", {{"width", geometry.width * scale}, {"height", geometry.height * scale}}}};
+    return MonitorFacts{.name = model != nullptr ? std::optional<std::string>(model) : std::nullopt,
+                        .bounds = {geometry.x * scale, geometry.y * scale, geometry.width * scale,
+                                   geometry.height * scale},
+                        .scale = static_cast<double>(scale)};
 }
 
 bool is_own_page(std::string_view uri) {
@@ -494,88 +494,91 @@ Result<void> MainWindow::set_focus() {
     return {};
 }
 
-Result<nlohmann::json> MainWindow::query(Operation op) const {
+Result<Point> MainWindow::position(Frame frame) const {
+    const int scale = gtk_widget_get_scale_factor(window_.get());
+    if (surface_ == Surface::WaylandOverlay) {
+        // The compositor centres the surface on its output.
+        const auto monitor = nearest_monitor_bounds();
+        if (!monitor) return monitor.error();
+        const Point at = centered_position(client_size(), *monitor);
+        return Point{at.x * scale, at.y * scale};
+    }
+    if (surface_ == Surface::WaylandWindow) {
+        return make_error("this desktop does not tell a window where it is on the screen");
+    }
+    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+    Point at;
+    if (gdk_window != nullptr) {
+        if (frame == Frame::Inner) {
+            gdk_window_get_origin(gdk_window, &at.x, &at.y);
+        } else {
+            GdkRectangle extents;
+            gdk_window_get_frame_extents(gdk_window, &extents);
+            at = {extents.x, extents.y};
+        }
+    }
+    return Point{at.x * scale, at.y * scale};
+}
+
+Size MainWindow::size(Frame frame) const {
+    const int scale = gtk_widget_get_scale_factor(window_.get());
+    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+    Size size;
+    if (frame == Frame::Outer && gdk_window != nullptr) {
+        GdkRectangle extents;
+        gdk_window_get_frame_extents(gdk_window, &extents);
+        size = {extents.width, extents.height};
+    } else {
+        gtk_window_get_size(GTK_WINDOW(window_.get()), &size.width, &size.height);
+    }
+    return Size{size.width * scale, size.height * scale};
+}
+
+double MainWindow::scale() const { return gtk_widget_get_scale_factor(window_.get()); }
+
+WindowFlags MainWindow::flags() const {
     GtkWindow* window = GTK_WINDOW(window_.get());
     GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
     const unsigned state = gdk_window != nullptr ? gdk_window_get_state(gdk_window) : 0;
-    const int scale = gtk_widget_get_scale_factor(window_.get());
-    GdkDisplay* display = gtk_widget_get_display(window_.get());
+    return WindowFlags{.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+                       .focused = gtk_window_is_active(window) != FALSE,
+                       .decorated = gtk_window_get_decorated(window) != FALSE,
+                       .resizable = gtk_window_get_resizable(window) != FALSE,
+                       .maximizable = settings_.maximizable,
+                       .minimizable = settings_.minimizable,
+                       .closable = gtk_window_get_deletable(window) != FALSE,
+                       .visible = shown()};
+}
 
-    if (op == Operation::WindowScaleFactor) return nlohmann::json(scale);
-    if (op == Operation::WindowInnerPosition || op == Operation::WindowOuterPosition) {
-        if (surface_ == Surface::WaylandOverlay) {
-            // The compositor centres the surface on its output.
-            const auto monitor = nearest_monitor_bounds();
-            if (!monitor) return monitor.error();
-            const Point at = centered_position(client_size(), *monitor);
-            return nlohmann::json{{"x", at.x * scale}, {"y", at.y * scale}};
-        }
-        if (surface_ == Surface::WaylandWindow) {
-            return make_error("this desktop does not tell a window where it is on the screen");
-        }
-        int x = 0;
-        int y = 0;
-        if (gdk_window != nullptr) {
-            if (op == Operation::WindowInnerPosition) {
-                gdk_window_get_origin(gdk_window, &x, &y);
-            } else {
-                GdkRectangle frame;
-                gdk_window_get_frame_extents(gdk_window, &frame);
-                x = frame.x;
-                y = frame.y;
-            }
-        }
-        return nlohmann::json{{"x", x * scale}, {"y", y * scale}};
+std::string MainWindow::title() const {
+    const char* title = gtk_window_get_title(GTK_WINDOW(window_.get()));
+    return title != nullptr ? title : "";
+}
+
+MonitorList MainWindow::monitors() const {
+    GdkDisplay* display = gtk_widget_get_display(window_.get());
+    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+    GdkMonitor* current =
+        gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window) : primary_monitor(display);
+    GdkMonitor* primary = primary_monitor(display);
+    MonitorList list;
+    for (GdkMonitor* monitor : monitors_of(display)) {
+        if (monitor == current) list.current = list.all.size();
+        if (monitor == primary) list.primary = list.all.size();
+        list.all.push_back(describe_monitor(monitor));
     }
-    if (op == Operation::WindowInnerSize || op == Operation::WindowOuterSize) {
-        int width = 0;
-        int height = 0;
-        if (op == Operation::WindowOuterSize && gdk_window != nullptr) {
-            GdkRectangle frame;
-            gdk_window_get_frame_extents(gdk_window, &frame);
-            width = frame.width;
-            height = frame.height;
-        } else {
-            gtk_window_get_size(window, &width, &height);
-        }
-        return nlohmann::json{{"width", width * scale}, {"height", height * scale}};
-    }
-    if (op == Operation::WindowIsFullscreen) return nlohmann::json((state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
-    if (op == Operation::WindowIsMinimized) return nlohmann::json(minimized_);
-    if (op == Operation::WindowIsMaximized) return nlohmann::json(is_maximized());
-    if (op == Operation::WindowIsFocused) return nlohmann::json(static_cast<bool>(gtk_window_is_active(window)));
-    if (op == Operation::WindowIsDecorated) return nlohmann::json(static_cast<bool>(gtk_window_get_decorated(window)));
-    if (op == Operation::WindowIsResizable) return nlohmann::json(static_cast<bool>(gtk_window_get_resizable(window)));
-    if (op == Operation::WindowIsMaximizable) return nlohmann::json(settings_.maximizable);
-    if (op == Operation::WindowIsMinimizable) return nlohmann::json(settings_.minimizable);
-    if (op == Operation::WindowIsClosable) return nlohmann::json(static_cast<bool>(gtk_window_get_deletable(window)));
-    if (op == Operation::WindowIsVisible)
-        return nlohmann::json(static_cast<bool>(shown()));
-    if (op == Operation::WindowTitle) {
-        const char* title = gtk_window_get_title(window);
-        return nlohmann::json(title != nullptr ? title : "");
-    }
-    if (op == Operation::WindowCurrentMonitor) {
-        return describe_monitor(gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window)
-                                                      : primary_monitor(display));
-    }
-    if (op == Operation::WindowPrimaryMonitor) return describe_monitor(primary_monitor(display));
-    if (op == Operation::WindowAvailableMonitors) {
-        nlohmann::json all = nlohmann::json::array();
-        for (GdkMonitor* monitor : monitors_of(display)) all.push_back(describe_monitor(monitor));
-        return all;
-    }
-    if (op == Operation::WindowTheme) {
-        gboolean prefer_dark = FALSE;
-        gchar* theme_name = nullptr;
-        g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
-                     &theme_name, nullptr);
-        GCharPtr owned(theme_name);
-        const bool dark = prefer_dark || (theme_name != nullptr && std::strstr(theme_name, "dark") != nullptr) ||
-                          (theme_name != nullptr && std::strstr(theme_name, "Dark") != nullptr);
-        return nlohmann::json(dark ? "dark" : "light");
-    }
-    return make_error("not a window query");
+    return list;
+}
+
+Theme MainWindow::theme() const {
+    gboolean prefer_dark = FALSE;
+    gchar* theme_name = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                 &theme_name, nullptr);
+    GCharPtr owned(theme_name);
+    const bool dark = prefer_dark || (theme_name != nullptr && std::strstr(theme_name, "dark") != nullptr) ||
+                      (theme_name != nullptr && std::strstr(theme_name, "Dark") != nullptr);
+    return dark ? Theme::Dark : Theme::Light;
 }
 
 }  // namespace lorvane::shell::gtk

@@ -62,7 +62,13 @@ public:
     Result<void> unmaximize() override;
     Result<void> set_always_on_top(bool on_top) override;
     Result<void> set_focus() override;
-    Result<nlohmann::json> query(Operation query) const override;
+    Result<Point> position(Frame frame) const override;
+    Size size(Frame frame) const override;
+    double scale() const override;
+    WindowFlags flags() const override;
+    std::string title() const override;
+    MonitorList monitors() const override;
+    Theme theme() const override;
 
     WebKitWebView* web_view() const { return web_view_; }
     GtkWidget* widget() const { return window_.get(); }

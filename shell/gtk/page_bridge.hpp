@@ -1,70 +1,47 @@
 #pragma once
 
-// The web view's end of the page bridge: it puts our bridge script into the page, takes the
-// page's messages, hands them to the platform-free router and carries out what the router
-// asks of this platform (window operations, hot keys, opening addresses, events, start at
-// login, host commands).
+// GTK's half of the page bridge: the web view's channel, the hot keys of this display and the
+// platform calls behind the page's services. What the page may do and how each request is
+// carried out is the core's `PageEndpoint`.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "gobject_ptr.hpp"
-#include "lorvane/shell/app.hpp"
-#include "lorvane/shell/bridge_gate.hpp"
-#include "lorvane/shell/bridge_router.hpp"
-#include "lorvane/shell/config.hpp"
-#include "lorvane/shell/shortcut_registry.hpp"
-#include "lorvane/shell/start_at_login.hpp"
-
-typedef struct _WebKitUserContentManager WebKitUserContentManager;
-typedef struct _WebKitWebView WebKitWebView;
+#include "lorvane/shell/page_endpoint.hpp"
+#include "web_view_channel.hpp"
 
 namespace lorvane::shell::gtk {
 
 class HotKeys;
 class MainWindow;
 
-class PageBridge : public PageServices {
+class PageBridge : public PagePlatform {
 public:
-    PageBridge(const AppContext& context, App& app, const CommandHandler& command_handler,
-               StartAtLogin* start_at_login);
+    explicit PageBridge(const PageEndpointSetup& setup);
     ~PageBridge() override;
     PageBridge(const PageBridge&) = delete;
     PageBridge& operator=(const PageBridge&) = delete;
 
-    WebKitUserContentManager* content_manager() const { return content_manager_.get(); }
+    WebKitUserContentManager* content_manager() const { return channel_.content_manager(); }
     // Binds the bridge to the window whose page it serves.
     void attach(MainWindow& window);
     // The X time of the latest hot-key press while it is recent enough to be what the window
     // is being raised for; 0 otherwise.
     std::uint32_t last_hot_key_time() const;
 
-    // PageServices
-    void window_op(Operation op, const nlohmann::json& args, Done done) override;
-    void open_url(std::string address, Done done) override;
-    void shortcut_op(Operation op, const nlohmann::json& args, Done done) override;
-    void event_op(Operation op, const nlohmann::json& args, Done done) override;
-    void host_command(std::string name, const nlohmann::json& args, Done done) override;
-    void start_at_login_op(Operation op, Done done) override;
-
-    // Used by the signal handlers.
-    void receive(std::string_view text, std::function<void(std::string)> reply);
-    void page_changed();
+    // PagePlatform
+    void deliver(std::string_view message) override { channel_.deliver(message); }
+    void run_on_loop(std::function<void()> work) override;
+    WindowBackend* page_window() override;
+    void open_address(std::string address, PendingRequest done) override;
+    void bar_laid_out(std::string_view report) override;
 
 private:
-    void push(std::string_view kind, const nlohmann::json& payload);
-    void on_hot_key(const std::string& canonical);
-
-    App& app_;
-    std::string window_label_;
-    const CommandHandler& command_handler_;
-    StartAtLogin* start_at_login_;
-    BridgeRouter router_;
-    GObjectPtr<WebKitUserContentManager> content_manager_;
+    std::unique_ptr<HotKeys> hot_keys_;
+    PageEndpoint endpoint_;
+    WebViewChannel channel_{endpoint_};
     MainWindow* window_ = nullptr;
-    std::unique_ptr<HotKeys> shortcuts_;
-    std::unique_ptr<ShortcutRegistry> shortcut_registry_;
-    BridgeGate gate_;
     std::int64_t last_press_at_us_ = 0;  // monotonic clock
 };
 

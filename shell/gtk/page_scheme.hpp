@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "lorvane/shell/page_address.hpp"
+
 typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace lorvane::shell {
@@ -16,10 +18,7 @@ inline constexpr std::string_view page_scheme = "lorvane";
 inline constexpr std::string_view page_origin = "lorvane://localhost";
 
 // Whether `uri` is an address of our page (the origin, then nothing or a path).
-constexpr bool is_page_address(std::string_view uri) {
-    return uri.substr(0, page_origin.size()) == page_origin &&
-           (uri.size() == page_origin.size() || uri[page_origin.size()] == '/');
-}
+inline bool is_page_address(std::string_view uri) { return shell::is_page_address(uri, page_origin); }
 
 // Registers the scheme as secure and CORS-enabled (module scripts are fetched in CORS mode)
 // and answers its requests from `assets`, which must outlive the context. Not as local: a

@@ -1,5 +1,8 @@
 #include "main_window.hpp"
 
+#include <shellscalingapi.h>
+
+#include <optional>
 #include <vector>
 
 #include "wide_text.hpp"
@@ -25,24 +28,22 @@ Result<void> register_window_class(WNDPROC procedure) {
 
 Rect to_rect(const RECT& r) { return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
-int screen_dpi(HWND window) {
-    HDC screen = GetDC(window);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen != nullptr) ReleaseDC(window, screen);
-    return dpi;
+// A monitor's own scale: its effective DPI over the 96 of a scale of 1.
+double monitor_scale(HMONITOR monitor) {
+    UINT dpi_x = 96;
+    UINT dpi_y = 96;
+    if (monitor == nullptr || FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) return 1.0;
+    return dpi_x / 96.0;
 }
 
-nlohmann::json describe_monitor(HMONITOR monitor, int dpi) {
-    if (monitor == nullptr) return nullptr;
+std::optional<MonitorFacts> describe_monitor(HMONITOR monitor) {
     MONITORINFOEXW info{};
     info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(monitor, &info)) return nullptr;
-    const Rect bounds = to_rect(info.rcMonitor);
+    if (!GetMonitorInfoW(monitor, &info)) return std::nullopt;
     auto name = to_utf8(info.szDevice);
-    return {{"name", name ? nlohmann::json(*name) : nlohmann::json(nullptr)},
-            {"scale_factor", dpi / 96.0},
-            {"position", {{"x", bounds.x}, {"y", bounds.y}}},
-            {"size", {{"width", bounds.width}, {"height", bounds.height}}}};
+    return MonitorFacts{.name = name ? std::optional<std::string>(*name) : std::nullopt,
+                        .bounds = to_rect(info.rcMonitor),
+                        .scale = monitor_scale(monitor)};
 }
 
 BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
@@ -260,68 +261,59 @@ Result<void> MainWindow::set_focus() {
     return {};
 }
 
-Result<nlohmann::json> MainWindow::query(Operation op) const {
-    const int dpi = screen_dpi(window_);
-    const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+Result<Point> MainWindow::position(Frame frame) const {
+    if (frame == Frame::Inner) {
+        POINT origin{0, 0};
+        ClientToScreen(window_, &origin);
+        return Point{origin.x, origin.y};
+    }
     RECT outer{};
     GetWindowRect(window_, &outer);
-    RECT client{};
-    GetClientRect(window_, &client);
-    POINT origin{0, 0};
-    ClientToScreen(window_, &origin);
-
-    switch (op) {
-    case Operation::WindowScaleFactor:
-        return nlohmann::json(dpi / 96.0);
-    case Operation::WindowInnerPosition:
-        return nlohmann::json{{"x", origin.x}, {"y", origin.y}};
-    case Operation::WindowOuterPosition:
-        return nlohmann::json{{"x", outer.left}, {"y", outer.top}};
-    case Operation::WindowInnerSize:
-        return nlohmann::json{{"width", client.right}, {"height", client.bottom}};
-    case Operation::WindowOuterSize:
-        return nlohmann::json{{"width", outer.right - outer.left}, {"height", outer.bottom - outer.top}};
-    case Operation::WindowIsFullscreen:
-        return nlohmann::json(false);
-    case Operation::WindowIsMinimized:
-        return nlohmann::json(is_minimized());
-    case Operation::WindowIsMaximized:
-        return nlohmann::json(is_maximized());
-    case Operation::WindowIsFocused:
-        return nlohmann::json(visible() && GetForegroundWindow() == window_);
-    case Operation::WindowIsDecorated:
-        return nlohmann::json((style & WS_CAPTION) == WS_CAPTION);
-    case Operation::WindowIsResizable:
-        return nlohmann::json(settings_.resizable);
-    case Operation::WindowIsMaximizable:
-        return nlohmann::json(settings_.maximizable);
-    case Operation::WindowIsMinimizable:
-        return nlohmann::json(settings_.minimizable);
-    case Operation::WindowIsClosable:
-        return nlohmann::json(settings_.closable);
-    case Operation::WindowIsVisible:
-        return nlohmann::json(visible());
-    case Operation::WindowTitle: {
-        auto title = to_utf8(title_);
-        if (!title) return title.error();
-        return nlohmann::json(*title);
-    }
-    case Operation::WindowCurrentMonitor:
-        return describe_monitor(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), dpi);
-    case Operation::WindowPrimaryMonitor:
-        return describe_monitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), dpi);
-    case Operation::WindowAvailableMonitors: {
-        std::vector<HMONITOR> monitors;
-        EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors));
-        nlohmann::json all = nlohmann::json::array();
-        for (HMONITOR monitor : monitors) all.push_back(describe_monitor(monitor, dpi));
-        return all;
-    }
-    case Operation::WindowTheme:
-        return nlohmann::json(prefers_dark() ? "dark" : "light");
-    default:
-        return make_error("not a window query");
-    }
+    return Point{outer.left, outer.top};
 }
+
+Size MainWindow::size(Frame frame) const {
+    RECT area{};
+    if (frame == Frame::Inner) {
+        GetClientRect(window_, &area);
+    } else {
+        GetWindowRect(window_, &area);
+    }
+    return Size{area.right - area.left, area.bottom - area.top};
+}
+
+double MainWindow::scale() const { return monitor_scale(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)); }
+
+WindowFlags MainWindow::flags() const {
+    const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+    return WindowFlags{.fullscreen = false,
+                       .focused = visible() && GetForegroundWindow() == window_,
+                       .decorated = (style & WS_CAPTION) == WS_CAPTION,
+                       .resizable = settings_.resizable,
+                       .maximizable = settings_.maximizable,
+                       .minimizable = settings_.minimizable,
+                       .closable = settings_.closable,
+                       .visible = visible()};
+}
+
+std::string MainWindow::title() const { return std::string(settings_.title); }
+
+MonitorList MainWindow::monitors() const {
+    std::vector<HMONITOR> handles;
+    EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&handles));
+    const HMONITOR current = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MonitorList list;
+    for (HMONITOR monitor : handles) {
+        auto facts = describe_monitor(monitor);
+        if (!facts) continue;
+        if (monitor == current) list.current = list.all.size();
+        if (monitor == primary) list.primary = list.all.size();
+        list.all.push_back(std::move(*facts));
+    }
+    return list;
+}
+
+Theme MainWindow::theme() const { return prefers_dark() ? Theme::Dark : Theme::Light; }
 
 }  // namespace lorvane::shell::win32

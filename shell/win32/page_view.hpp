@@ -12,19 +12,10 @@
 #include <string_view>
 
 #include "lorvane/shell/config.hpp"
+#include "lorvane/shell/page_endpoint.hpp"
 #include "lorvane/shell/result.hpp"
 
 namespace lorvane::shell::win32 {
-
-// The shell's end of the page's message channel. Called on the loop thread.
-class PageChannel {
-public:
-    virtual ~PageChannel() = default;
-    // A message from the page; `reply` takes its answer, exactly once, on any thread.
-    virtual void receive(std::string_view text, std::function<void(std::string)> reply) = 0;
-    // A new document is in the view.
-    virtual void page_changed() = 0;
-};
 
 class PageView {
 public:

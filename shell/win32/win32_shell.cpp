@@ -73,9 +73,9 @@ protected:
 
         // 3. The window and its view. Closing it ends the loop, and the process with it. Made
         // before the tray, whose handlers expect the window: building the web view runs the loop.
-        app->bridge =
-            std::make_unique<PageBridge>(context, *app, setup.command_handler, app->start_at_login.get(), *app->loop);
-        auto window = MainWindow::create(context, view_kind_, *app->bridge, [] { PostQuitMessage(0); });
+        app->bridge = std::make_unique<PageBridge>(
+            PageEndpointSetup{context, *app, setup.command_handler, app->start_at_login.get()}, *app->loop);
+        auto window = MainWindow::create(context, view_kind_, app->bridge->channel(), [] { PostQuitMessage(0); });
         if (!window) return window.error();
         app->window = std::move(window).value();
         app->bridge->attach(*app->window);

@@ -10,40 +10,44 @@ namespace {
 
 const shell::AssetTable empty_assets{};
 
-TEST(Startup_Order, RegistersTrayCommandsHandlerAndStartAtLoginThenRuns) {
+// What the host sets up before the loop runs is there once it runs: the tray menu and its
+// handler, the page's commands and start at login.
+TEST(Startup_Setup, TheRunningApplicationHasItsTrayCommandsAndStartAtLogin) {
     shell::fake::FakeShell shell;
-    EXPECT_EQ(start(shell, {&empty_assets, {}}), 0);
-    EXPECT_EQ(shell.calls, (std::vector<std::string>{"set_tray", "set_command_handler", "add_tray_handler",
-                                                     "add_start_at_login", "run"}));
-    const shell::ShellSetup& setup = *shell.setup();
-    ASSERT_TRUE(setup.tray.has_value());
-    EXPECT_EQ(setup.tray->items.size(), 2u);
-    EXPECT_TRUE(static_cast<bool>(setup.command_handler));
-    EXPECT_EQ(setup.tray_handlers.size(), 1u);
-    ASSERT_TRUE(setup.start_at_login.has_value());
-    EXPECT_EQ(setup.start_at_login->style, shell::LauncherStyle::LaunchAgent);
-    EXPECT_EQ(setup.start_at_login->args, (std::vector<std::string>{"--flag1", "--flag2"}));
+    ASSERT_EQ(start(shell, {&empty_assets, {}}), 0);
+    shell::fake::FakeApp& app = shell.app();
+    ASSERT_EQ(app.items.size(), 2u);
+    EXPECT_NE(app.get_item("toggle"), nullptr);
+    EXPECT_NE(app.get_item("quit"), nullptr);
+
+    shell.deliver_tray_event({shell::TrayEventKind::MenuItem, "toggle"});
+    EXPECT_TRUE(app.window.visible);
+    ASSERT_TRUE(shell.send_command("hide_window").ok());
+    EXPECT_FALSE(app.window.visible);
+
+    ASSERT_TRUE(shell.setup()->start_at_login.has_value());
+    EXPECT_EQ(shell.setup()->start_at_login->args, (std::vector<std::string>{"--flag1", "--flag2"}));
 }
 
-TEST(Startup_Context, CarriesTheFixedConfiguration) {
-    shell::fake::FakeShell shell;
+// The window as the configuration makes it: hidden, centred on its monitor at its normal size
+// (created maximised, it is never shown so), frameless and see-through, and addressed as "main".
+TEST(Startup_Context, TheWindowStartsHiddenAndCentredAtItsNormalSize) {
+    shell::fake::FakeShell shell({{0, 0, 2560, 1440}});
     const std::uint8_t pixel[4] = {1, 2, 3, 4};
     ASSERT_EQ(start(shell, {&empty_assets, {1, 1, pixel}}), 0);
+    const shell::fake::FakeWindow& window = shell.app().window;
+    EXPECT_FALSE(window.visible);
+    EXPECT_FALSE(window.maximized);
+    EXPECT_EQ(window.frame.x, (2560 - 1920) / 2);
+    EXPECT_EQ(window.frame.y, (1440 - 100) / 2);
+    EXPECT_EQ(window.frame.width, 1920);
+    EXPECT_EQ(window.frame.height, 100);
+    EXPECT_NE(shell.app().get_window("main"), nullptr);
+
     const shell::AppContext& context = *shell.context();
-    EXPECT_EQ(context.identity.product_name, "Lorvane");
-    EXPECT_EQ(context.identity.identifier, "com.lorvane.dev");
-    EXPECT_EQ(context.identity.version, "0.0.0");
-    EXPECT_EQ(context.window.label, "main");
-    EXPECT_EQ(context.window.title, "main");
-    EXPECT_EQ(context.window.page, "index.html");
-    EXPECT_EQ(context.window.width, 1920);
-    EXPECT_EQ(context.window.height, 100);
-    EXPECT_FALSE(context.window.visible);
-    EXPECT_TRUE(context.window.maximized);
     EXPECT_FALSE(context.window.decorations);
     EXPECT_TRUE(context.window.transparent);
     EXPECT_TRUE(context.window.skip_taskbar);
-    EXPECT_FALSE(context.window.resizable);
     EXPECT_EQ(context.assets, &empty_assets);
     EXPECT_EQ(context.icon.rgba.data(), pixel);
     ASSERT_NE(context.url_scope, nullptr);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "memory_registry.hpp"
+
 namespace lorvane::shell {
 namespace {
 
@@ -141,7 +143,7 @@ TEST_F(DesktopAutostartTest, RefusesWhatCannotBeWritten) {
 }
 
 TEST(RegistryAutostart, EnableWritesRunAndApproval) {
-    MemoryRegistry registry;
+    fake::MemoryRegistry registry;
     RegistryAutostart autostart(registry, "Lorvane", R"(C:\Program Files\Lorvane\lorvane.exe)", flags);
     EXPECT_FALSE(registry.contains(registry_run_key, "Lorvane")) << "nothing is written before enable";
     EXPECT_FALSE(*autostart.is_enabled());
@@ -182,7 +184,7 @@ TEST(RegistryAutostart, ApprovalDecidesWhetherEnabled) {
         {Bytes{9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0}, true},  // only the last eight bytes count
     };
     for (const Case& c : cases) {
-        MemoryRegistry registry;
+        fake::MemoryRegistry registry;
         RegistryAutostart autostart(registry, "Lorvane", R"(C:\lorvane.exe)", flags);
         ASSERT_TRUE(registry.write_string(registry_run_key, "Lorvane", autostart.command_line()));
         if (c.approval) {
@@ -194,14 +196,14 @@ TEST(RegistryAutostart, ApprovalDecidesWhetherEnabled) {
     }
 
     // Without the Run value the approval alone enables nothing.
-    MemoryRegistry registry;
+    fake::MemoryRegistry registry;
     RegistryAutostart autostart(registry, "Lorvane", R"(C:\lorvane.exe)", flags);
     ASSERT_TRUE(registry.write_binary(registry_approved_key, "Lorvane", std::vector<std::uint8_t>(12, 0)));
     EXPECT_FALSE(*autostart.is_enabled());
 }
 
 TEST(RegistryAutostart, StoreFailuresAreReported) {
-    MemoryRegistry registry;
+    fake::MemoryRegistry registry;
     RegistryAutostart autostart(registry, "Lorvane", R"(C:\lorvane.exe)", flags);
     registry.refuse_changes = true;
     EXPECT_FALSE(autostart.enable());
@@ -214,7 +216,7 @@ TEST(RegistryAutostart, StoreFailuresAreReported) {
 }
 
 TEST(StartAtLoginCommands, AnswerAsTheBridgeExpects) {
-    MemoryRegistry registry;
+    fake::MemoryRegistry registry;
     RegistryAutostart autostart(registry, "Lorvane", R"(C:\lorvane.exe)", flags);
     auto run = [&](Operation op) { return run_start_at_login_operation(autostart, op); };
 
@@ -232,7 +234,7 @@ TEST(StartAtLoginCommands, AnswerAsTheBridgeExpects) {
 }
 
 TEST(MemoryRegistry, NamesIgnoreAsciiCase) {
-    MemoryRegistry registry;
+    fake::MemoryRegistry registry;
     ASSERT_TRUE(registry.write_string("Software\\Run", "Lorvane", "x"));
     auto read = registry.read_string("SOFTWARE\\run", "LORVANE");
     ASSERT_TRUE(read && read->has_value());

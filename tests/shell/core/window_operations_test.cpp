@@ -1,6 +1,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ public:
     Size normal{1920, 100};
     bool maximized = false;
     bool minimized = false;
-    Point position;
+    Point moved_to;
     std::vector<std::string> log;
 
     Result<Rect> nearest_monitor_bounds() const override { return monitor; }
@@ -31,7 +32,7 @@ public:
     }
     void move_to(Point p) override {
         log.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y));
-        position = p;
+        moved_to = p;
     }
     bool is_minimized() const override { return minimized; }
     // The calls the desktop refuses, by log name, with why.
@@ -47,7 +48,25 @@ public:
     Result<void> unmaximize() override { return call("unmaximize"); }
     Result<void> set_always_on_top(bool on_top) override { return call(on_top ? "on top" : "not on top"); }
     Result<void> set_focus() override { return call("focus"); }
-    Result<nlohmann::json> query(Operation) const override { return nlohmann::json("asked the platform"); }
+
+    // The facts the queries are answered from.
+    Point inner_at{10, 20};
+    Point outer_at{8, 0};
+    bool position_known = true;
+    Size outer{1924, 124};
+    WindowFlags window_flags{.focused = true, .resizable = true, .visible = true};
+    MonitorList screens;
+    Theme colours = Theme::Dark;
+    Result<Point> position(Frame frame) const override {
+        if (!position_known) return make_error("this desktop does not tell a window where it is on the screen");
+        return frame == Frame::Inner ? inner_at : outer_at;
+    }
+    Size size(Frame frame) const override { return frame == Frame::Inner ? client : outer; }
+    double scale() const override { return screens.current ? screens.all[*screens.current].scale : 1; }
+    WindowFlags flags() const override { return window_flags; }
+    std::string title() const override { return "Lorvane"; }
+    MonitorList monitors() const override { return screens; }
+    Theme theme() const override { return colours; }
 };
 
 struct CenterCase {
@@ -70,8 +89,8 @@ TEST_P(CenterWindow, MovesTheOuterCornerToTheMiddleOfTheNearestMonitor) {
     window.client = c.client;
     window.maximized = c.maximized;
     ASSERT_TRUE(center_window(window).ok());
-    EXPECT_EQ(window.position.x, c.expected.x);
-    EXPECT_EQ(window.position.y, c.expected.y);
+    EXPECT_EQ(window.moved_to.x, c.expected.x);
+    EXPECT_EQ(window.moved_to.y, c.expected.y);
     EXPECT_FALSE(window.maximized);
     // A maximised window is restored before it moves, so the move keeps its normal size.
     EXPECT_EQ(window.log.back(), "move " + std::to_string(c.expected.x) + "," + std::to_string(c.expected.y));
@@ -112,8 +131,6 @@ TEST(WindowOperations, EachRequestReachesItsPlatformCall) {
         {Operation::WindowToggleMaximize, {}, nullptr, {"maximize"}},
         {Operation::WindowIsMinimized, {}, true, {}},
         {Operation::WindowIsMaximized, {}, false, {}},
-        {Operation::WindowInnerSize, {}, "asked the platform", {}},
-        {Operation::WindowTheme, {}, "asked the platform", {}},
     };
     for (const Case& c : cases) {
         RecordingWindow window;
@@ -123,6 +140,58 @@ TEST(WindowOperations, EachRequestReachesItsPlatformCall) {
         EXPECT_EQ(*answer, c.answer) << c.args.dump();
         EXPECT_EQ(window.log, c.calls) << c.args.dump();
     }
+}
+
+// The page's queries in the shapes every backend answers them, from the backend's facts:
+// positions and sizes in screen pixels, and each monitor with its own scale.
+TEST(WindowOperations, QueriesAreAnsweredFromTheWindowsFacts) {
+    RecordingWindow window;
+    window.screens.all = {{"DP-1", {0, 0, 3840, 2160}, 2}, {std::nullopt, {3840, 0, 1920, 1080}, 1.25}};
+    window.screens.current = 1;
+    window.screens.primary = 0;
+    const nlohmann::json first{{"name", "DP-1"},
+                               {"scale_factor", 2.0},
+                               {"position", {{"x", 0}, {"y", 0}}},
+                               {"size", {{"width", 3840}, {"height", 2160}}}};
+    const nlohmann::json second{{"name", nullptr},
+                                {"scale_factor", 1.25},
+                                {"position", {{"x", 3840}, {"y", 0}}},
+                                {"size", {{"width", 1920}, {"height", 1080}}}};
+    struct Case {
+        Operation op;
+        nlohmann::json answer;
+    };
+    const Case cases[] = {
+        {Operation::WindowScaleFactor, 1.25},  // the scale of the window's own monitor
+        {Operation::WindowInnerPosition, {{"x", 10}, {"y", 20}}},
+        {Operation::WindowOuterPosition, {{"x", 8}, {"y", 0}}},
+        {Operation::WindowInnerSize, {{"width", 1920}, {"height", 100}}},
+        {Operation::WindowOuterSize, {{"width", 1924}, {"height", 124}}},
+        {Operation::WindowIsFocused, true},
+        {Operation::WindowIsResizable, true},
+        {Operation::WindowIsDecorated, false},
+        {Operation::WindowIsClosable, false},
+        {Operation::WindowIsVisible, true},
+        {Operation::WindowTitle, "Lorvane"},
+        {Operation::WindowCurrentMonitor, second},
+        {Operation::WindowPrimaryMonitor, first},
+        {Operation::WindowAvailableMonitors, nlohmann::json::array({first, second})},
+        {Operation::WindowTheme, "dark"},
+    };
+    for (const Case& c : cases) {
+        auto answer = run_window_operation(window, c.op, {});
+        ASSERT_TRUE(answer.ok()) << c.answer.dump() << ": " << answer.error().message;
+        EXPECT_EQ(*answer, c.answer);
+    }
+    EXPECT_TRUE(window.log.empty());
+
+    // No monitor known: null, never a made-up one; a position the desktop keeps to itself is
+    // an error, never a zero.
+    window.screens = {};
+    window.position_known = false;
+    EXPECT_EQ(run_window_operation(window, Operation::WindowCurrentMonitor, {}).value(), nullptr);
+    EXPECT_EQ(run_window_operation(window, Operation::WindowAvailableMonitors, {}).value(), nlohmann::json::array());
+    EXPECT_FALSE(run_window_operation(window, Operation::WindowInnerPosition, {}).ok());
 }
 
 TEST(WindowOperations, WhatTheDesktopRefusesIsNeverReportedDone) {

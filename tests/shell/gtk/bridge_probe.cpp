@@ -24,7 +24,7 @@ int main() {
             request.reject("command " + std::string(name) + " not found");
         }
     });
-    shell->add_start_at_login(shell::LauncherStyle::LaunchAgent, {"--flag1", "--flag2"});
+    shell->add_start_at_login({"--flag1", "--flag2"});
     const shell::AppContext context = host::make_app_context(host::host_config(), {&host::asset_table, {}});
     auto ran = shell->run(context);
     return ran ? 0 : host::exit_code_build_failed;

@@ -8,7 +8,7 @@
 namespace lorvane::probe {
 namespace {
 
-using shell::win32::PageChannel;
+using shell::PageChannel;
 using shell::win32::PageView;
 
 void report(const std::string& line) {

@@ -19,7 +19,6 @@ struct AppIdentity {
     std::string_view version;
     std::string_view identifier;  // reverse-domain; names the web view's profile folders
     std::string_view description;
-    std::string_view author;
 };
 
 struct WindowSettings {
@@ -38,7 +37,6 @@ struct WindowSettings {
     bool decorations = true;
     bool transparent = false;
     bool always_on_top = false;
-    bool content_protection = false;
     bool skip_taskbar = false;
 };
 

@@ -17,12 +17,8 @@
 
 namespace lorvane::shell {
 
-// How a start-at-login entry launches the program; only meaningful on macOS.
-enum class LauncherStyle { LaunchAgent, AppleScript };
-
 struct StartAtLoginSetup {
-    LauncherStyle style = LauncherStyle::LaunchAgent;
-    std::vector<std::string> args;
+    std::vector<std::string> args;  // the program's arguments when it is started at login
 };
 
 struct ShellSetup {
@@ -39,8 +35,8 @@ public:
     virtual void set_tray(TrayMenu menu) { setup_.tray = std::move(menu); }
     virtual void set_command_handler(CommandHandler handler) { setup_.command_handler = std::move(handler); }
     virtual void add_tray_handler(TrayHandler handler) { setup_.tray_handlers.push_back(std::move(handler)); }
-    virtual void add_start_at_login(LauncherStyle style, std::vector<std::string> args) {
-        setup_.start_at_login = StartAtLoginSetup{style, std::move(args)};
+    virtual void add_start_at_login(std::vector<std::string> args) {
+        setup_.start_at_login = StartAtLoginSetup{std::move(args)};
     }
 
     // Builds the application and runs the event loop. A real backend comes back only when
