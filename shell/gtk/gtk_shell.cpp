@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "bus_address.hpp"
+#include "display_loss.hpp"
 #include "gl_free_ui.hpp"
 #include "gobject_ptr.hpp"
 #include "hot_keys.hpp"
@@ -131,6 +133,7 @@ protected:
         // 1. The process environment, settled while this is still the only thread: GTK,
         // GLib's D-Bus and worker threads and the web view all read it.
         settle_environment(profile);
+        settle_session_bus_address();
         // Before any other call into Xlib (the EGL set-up below may make one).
         allow_x_calls_from_threads();
         // Without compositing this process draws with cairo alone: the GL stack that GDK and
@@ -147,6 +150,12 @@ protected:
         current_app = app.get();
         app->loop.set_running(true);
         end_on_signals();
+        leave_when_display_is_lost([] {
+            if (current_app != nullptr) current_app->leave();
+        });
+        // What earlier instances could not remove on their way out (the display went, a
+        // crash, SIGKILL) goes now, before this one adds its own.
+        remove_leftovers_of_ended_instances(identifier);
         // The tray needs the session bus; the bar and its hot key do not. Losing the bus must
         // not end the process.
         app->bus.keep_process_on_close();
