@@ -29,6 +29,7 @@
 #include "process_folder.hpp"
 #include "request_filter.hpp"
 #include "session_bus.hpp"
+#include "supervisor.hpp"
 #include "theme_later.hpp"
 #include "tray_indicator.hpp"
 
@@ -124,6 +125,9 @@ class GtkShell : public Shell {
 protected:
     Result<void> run_impl(ShellSetup& setup, const AppContext& context) override {
         const std::string identifier(context.identity.identifier);
+        // From here on this is the bar's process, under a parent that starts it again if the
+        // web engine ends it.
+        run_as_supervised_child(identifier);
         const ProfileFolders profile = profile_folders(identifier);
 
         // The web process starts only when the page is loaded, and its own start is most of the
