@@ -41,6 +41,14 @@ def close_to(actual, expected, tolerance=3):
     return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
 
+def output_files(folder, name="lorvane"):
+    """Fresh paths for one program's standard output and error in `folder`."""
+    fd, stdout = tempfile.mkstemp(prefix=f"{name}-", suffix=".stdout", dir=folder)
+    os.close(fd)
+    stdout = Path(stdout)
+    return stdout, stdout.with_suffix(".stderr")
+
+
 def install_browser(home):
     """Makes the stand-in browser the default for web addresses in the home folder `home`."""
     apps = home / ".local/share/applications"
@@ -68,6 +76,9 @@ class Desktop:
         self.compositor_at_start = compositor
         self.compositor = None
         self.home = Path(tempfile.mkdtemp(prefix="lorvane-home-"))
+        # The output of the programs started here: outside the home folder, whose files the
+        # tests compare, and removed with the desktop.
+        self.output = Path(tempfile.mkdtemp(prefix="lorvane-output-"))
         self.runtime = Path(tempfile.mkdtemp(prefix="lorvane-run-"))
         os.chmod(self.runtime, 0o700)
         self.processes = []
@@ -151,6 +162,7 @@ class Desktop:
     def stop(self):
         stop_processes(self.processes)
         shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.output, ignore_errors=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     # -- the files a program wrote -------------------------------------------------------
@@ -378,8 +390,7 @@ class Lorvane:
         """`prepare`: shell commands run as root in a private mount namespace just before the
         executable starts there (to make a folder read-only, say)."""
         self.desktop = desktop
-        self.stdout_path = desktop.home.parent / f"{desktop.home.name}.stdout"
-        self.stderr_path = desktop.home.parent / f"{desktop.home.name}.stderr"
+        self.stdout_path, self.stderr_path = output_files(desktop.output)
         argv = [str(executable or EXECUTABLE), *args]
         if prepare is not None:
             argv = ["unshare", "--mount", "--propagation", "private", "sh", "-ec", prepare + '\nexec "$@"', "sh", *argv]
