@@ -49,6 +49,25 @@ void PageEndpoint::hot_key_pressed(std::string_view canonical) {
     push("shortcut", {{"shortcut", *text}, {"state", "Pressed"}});
 }
 
+void PageEndpoint::press_from_command() {
+    const std::string* text = shortcut_registry_.command_press_text();
+    if (text == nullptr) {
+        command_press_waiting_ = true;
+        return;
+    }
+    command_press_waiting_ = false;
+    platform_.command_press_delivered();
+    push("shortcut", {{"shortcut", *text}, {"state", "Pressed"}});
+}
+
+void PageEndpoint::registration_ended(const Result<nlohmann::json>& result) {
+    if (!result && !told_hot_key_refused_) {
+        told_hot_key_refused_ = true;
+        platform_.hot_key_refused(result.error().message);
+    }
+    if (command_press_waiting_) press_from_command();
+}
+
 void PageEndpoint::push(std::string_view kind, const nlohmann::json& payload) {
     // The event travels as data, never as code.
     platform_.deliver(encode_event(kind, payload));
@@ -63,7 +82,15 @@ void PageEndpoint::window_op(Operation op, const nlohmann::json& args, Done done
 void PageEndpoint::open_url(std::string address, Done done) { platform_.open_address(std::move(address), std::move(done)); }
 
 void PageEndpoint::shortcut_op(Operation op, const nlohmann::json& args, Done done) {
-    shortcut_registry_.run(op, args, std::move(done));
+    if (op != Operation::ShortcutRegister && op != Operation::ShortcutRegisterAll) {
+        return shortcut_registry_.run(op, args, std::move(done));
+    }
+    shortcut_registry_.run(op, args, [this, done = std::move(done)](Result<nlohmann::json> result) {
+        const Result<nlohmann::json> outcome = result;
+        done(std::move(result));
+        // After the answer, so that a press made now finds the page's handler in place.
+        registration_ended(outcome);
+    });
 }
 
 void PageEndpoint::event_op(Operation op, const nlohmann::json& args, Done done) {

@@ -45,7 +45,9 @@ void FakePage::open_address(std::string address, PendingRequest done) {
 }
 
 void FakePage::add(const Accelerator& accelerator, Added done) {
-    held.insert(to_string(accelerator));
+    const std::string name = to_string(accelerator);
+    if (taken_elsewhere.contains(name)) return done(make_error(name + " is held by another program"));
+    held.insert(name);
     done({});
 }
 

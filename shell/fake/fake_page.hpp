@@ -45,6 +45,8 @@ public:
     WindowBackend* page_window() override { return window; }
     void open_address(std::string address, PendingRequest done) override;
     void bar_laid_out(std::string_view report) override { outlines.emplace_back(report); }
+    void command_press_delivered() override { ++command_presses; }
+    void hot_key_refused(std::string_view why) override { refusals.emplace_back(why); }
 
     // ShortcutBackend
     void add(const Accelerator& accelerator, Added done) override;
@@ -56,7 +58,10 @@ public:
     std::vector<nlohmann::json> delivered;  // events, parsed
     std::vector<std::string> opened;
     std::vector<std::string> outlines;
-    std::set<std::string> held;  // canonical texts
+    std::set<std::string> held;             // canonical texts
+    std::set<std::string> taken_elsewhere;  // combinations another program holds
+    int command_presses = 0;
+    std::vector<std::string> refusals;
     PageEndpoint endpoint;
 
 private:

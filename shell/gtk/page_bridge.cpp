@@ -19,6 +19,7 @@ PageBridge::PageBridge(const PageEndpointSetup& setup)
     : hot_keys_(make_hot_keys(
           [this](const std::string& canonical, std::uint32_t) {
               last_press_at_us_ = g_get_monotonic_time();
+              last_press_from_command_ = false;
               endpoint_.hot_key_pressed(canonical);
           },
           // A press while the window is minimised restores it.
@@ -35,7 +36,25 @@ void PageBridge::attach(MainWindow& window) {
 
 std::uint32_t PageBridge::last_hot_key_time() const {
     if (last_press_at_us_ == 0 || g_get_monotonic_time() - last_press_at_us_ > press_still_current_us) return 0;
-    return hot_keys_->last_press_time();
+    return last_press_from_command_ ? command_press_time_ : hot_keys_->last_press_time();
+}
+
+void PageBridge::press_from_command(std::uint32_t time) {
+    command_time_ = time;
+    endpoint_.press_from_command();
+}
+
+void PageBridge::command_press_delivered() {
+    last_press_at_us_ = g_get_monotonic_time();
+    last_press_from_command_ = true;
+    command_press_time_ = command_time_;
+}
+
+void PageBridge::hot_key_refused(std::string_view why) {
+    g_printerr(
+        "no hot key: %s. Bind the command 'lorvane --toggle' to a key in the desktop's keyboard "
+        "settings to summon the bar (lorvane --help says how)\n",
+        std::string(why).c_str());
 }
 
 void PageBridge::run_on_loop(std::function<void()> work) {

@@ -26,6 +26,9 @@ public:
     WebKitUserContentManager* content_manager() const { return channel_.content_manager(); }
     // Binds the bridge to the window whose page it serves.
     void attach(MainWindow& window);
+    // A press of the hot key asked for by the toggle command (see
+    // PageEndpoint::press_from_command). `time`: the X time of the user's input, 0 when unknown.
+    void press_from_command(std::uint32_t time);
     // The X time of the latest hot-key press while it is recent enough to be what the window
     // is being raised for; 0 otherwise.
     std::uint32_t last_hot_key_time() const;
@@ -36,6 +39,8 @@ public:
     WindowBackend* page_window() override;
     void open_address(std::string address, PendingRequest done) override;
     void bar_laid_out(std::string_view report) override;
+    void command_press_delivered() override;
+    void hot_key_refused(std::string_view why) override;
 
 private:
     std::unique_ptr<HotKeys> hot_keys_;
@@ -43,6 +48,11 @@ private:
     WebViewChannel channel_{endpoint_};
     MainWindow* window_ = nullptr;
     std::int64_t last_press_at_us_ = 0;  // monotonic clock
+    // The X time of the latest press when it came from the command, which the hot keys do
+    // not know of; 0 when the latest came from the hot keys.
+    std::uint32_t command_press_time_ = 0;
+    bool last_press_from_command_ = false;
+    std::uint32_t command_time_ = 0;  // of the command's press on its way to the page
 };
 
 }  // namespace lorvane::shell::gtk

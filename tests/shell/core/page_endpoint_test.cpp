@@ -132,6 +132,29 @@ TEST_F(PageEndpointTest, HotKeysReachThePageUnderTheTextItRegistered) {
     EXPECT_EQ(page.delivered.size(), 1u);
 }
 
+// A press from the toggle command stands for the key the page asked for, even where the
+// desktop refused it; one made before the page asked waits for it.
+TEST_F(PageEndpointTest, APressByCommandReachesThePageUnderTheKeyItAskedFor) {
+    fake::FakePage& page = this->page();
+    page.endpoint.press_from_command();
+    EXPECT_TRUE(page.delivered.empty());
+
+    page.taken_elsewhere.insert("Ctrl+`");
+    EXPECT_EQ(outcome(ready_page_request("global_shortcut", "register", {{"shortcut", "ctrl+`"}}))["ok"], false);
+    ASSERT_EQ(page.delivered.size(), 1u);
+    EXPECT_EQ(page.delivered.back(),
+              (json{{"kind", "shortcut"}, {"payload", {{"shortcut", "ctrl+`"}, {"state", "Pressed"}}}}));
+    EXPECT_EQ(page.command_presses, 1);
+    EXPECT_EQ(page.refusals.size(), 1u);
+
+    // Refused again: the user was told already.
+    (void)page.request("global_shortcut", "register", {{"shortcut", "ctrl+`"}});
+    EXPECT_EQ(page.refusals.size(), 1u);
+    page.endpoint.press_from_command();
+    EXPECT_EQ(page.delivered.size(), 2u);
+    EXPECT_EQ(page.command_presses, 2);
+}
+
 TEST_F(PageEndpointTest, EmittedEventsComeBackAsData) {
     fake::FakePage& page = this->page();
     const json payload{{"text", "</script><script>alert(1)</script>"}};

@@ -45,6 +45,10 @@ public:
     virtual void open_address(std::string address, PendingRequest done) = 0;
     // The bridge script's report of where the page laid out the bar (bar_outline.hpp).
     virtual void bar_laid_out(std::string_view report) = 0;
+    // A press asked for by command has just reached the page.
+    virtual void command_press_delivered() {}
+    // The desktop refused the hot key the page asked for (`why`); said once per process.
+    virtual void hot_key_refused(std::string_view why) { (void)why; }
 };
 
 // What the host gives every page endpoint.
@@ -67,6 +71,11 @@ public:
 
     // A combination that `hot_keys` holds was pressed (its canonical text). Loop thread.
     void hot_key_pressed(std::string_view canonical);
+    // A press of the hot key asked for from outside the desktop's hot keys (a command the user
+    // bound to a key of the desktop's own): the page gets the same event as from the key, under
+    // the first accelerator it asked for, whether or not the desktop gave it that key. Made as
+    // soon as the page has asked, when it has not yet. Loop thread.
+    void press_from_command();
 
 private:
     // PageServices
@@ -78,6 +87,7 @@ private:
     void start_at_login_op(Operation op, Done done) override;
 
     void push(std::string_view kind, const nlohmann::json& payload);
+    void registration_ended(const Result<nlohmann::json>& result);
 
     App& app_;
     std::string window_label_;
@@ -87,6 +97,8 @@ private:
     BridgeRouter router_;
     BridgeGate gate_;
     ShortcutRegistry shortcut_registry_;
+    bool command_press_waiting_ = false;  // a command's press came before the page asked for its key
+    bool told_hot_key_refused_ = false;
 };
 
 }  // namespace lorvane::shell
