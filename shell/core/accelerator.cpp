@@ -5,14 +5,10 @@
 #include <vector>
 
 #include "ascii_text.hpp"
+#include "lorvane/shell/key_table.hpp"
 
 namespace lorvane::shell {
 namespace {
-
-struct Spelling {
-    std::string_view name;
-    std::string_view canonical;
-};
 
 // Canonical order and spelling of the modifiers in an accelerator's text.
 constexpr std::array<std::pair<Modifiers, std::string_view>, 4> canonical_modifiers{
@@ -40,45 +36,21 @@ std::optional<Modifiers> modifier_named(std::string_view name) {
     return std::nullopt;
 }
 
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 std::optional<std::string> key_named(std::string_view name) {
-    if (name.size() == 1) {
-        const char c = name[0];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::string(1, ascii_upper(c));
-        if (c >= '0' && c <= '9') return std::string(1, c);
-        if (std::string_view("`-=[]\\;',./").find(c) != std::string_view::npos) return std::string(1, c);
-        return std::nullopt;
-    }
     // Key codes as the web names them: "KeyA", "Digit1".
-    if (name.size() == 4 && ascii_iequals(name.substr(0, 3), "key")) {
-        const char c = name[3];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::string(1, ascii_upper(c));
-    }
+    if (name.size() == 4 && ascii_iequals(name.substr(0, 3), "key") && is_letter(name[3])) name.remove_prefix(3);
     if (name.size() == 6 && ascii_iequals(name.substr(0, 5), "digit") && name[5] >= '0' && name[5] <= '9') {
-        return std::string(1, name[5]);
+        name.remove_prefix(5);
     }
-    if ((name[0] == 'f' || name[0] == 'F') && name.size() <= 3) {
-        int number = 0;
-        for (const char c : name.substr(1)) {
-            if (c < '0' || c > '9') return std::nullopt;
-            number = number * 10 + (c - '0');
+    for (const KeyRow& row : key_table()) {
+        if (ascii_iequals(name, row.name)) return std::string(row.name);
+        for (std::string_view rest = row.aliases; !rest.empty();) {
+            const std::size_t space = rest.find(' ');
+            if (ascii_iequals(name, rest.substr(0, space))) return std::string(row.name);
+            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
         }
-        if (name[1] != '0' && number >= 1 && number <= 24) return std::string("F").append(std::to_string(number));
-        return std::nullopt;
-    }
-    static constexpr std::array<Spelling, 38> names{{
-        {"backquote", "`"},    {"grave", "`"},        {"minus", "-"},           {"equal", "="},
-        {"bracketleft", "["},  {"bracketright", "]"}, {"backslash", "\\"},      {"semicolon", ";"},
-        {"quote", "'"},        {"comma", ","},        {"period", "."},          {"slash", "/"},
-        {"plus", "Plus"},      {"space", "Space"},    {"tab", "Tab"},           {"enter", "Enter"},
-        {"return", "Enter"},   {"escape", "Escape"},  {"esc", "Escape"},        {"backspace", "Backspace"},
-        {"delete", "Delete"},  {"del", "Delete"},     {"insert", "Insert"},     {"home", "Home"},
-        {"end", "End"},        {"pageup", "PageUp"},  {"pagedown", "PageDown"}, {"up", "Up"},
-        {"arrowup", "Up"},     {"down", "Down"},      {"arrowdown", "Down"},    {"left", "Left"},
-        {"arrowleft", "Left"}, {"right", "Right"},    {"arrowright", "Right"},  {"equals", "="},
-        {"pgup", "PageUp"},    {"pgdn", "PageDown"},
-    }};
-    for (const Spelling& spelling : names) {
-        if (ascii_iequals(name, spelling.name)) return std::string(spelling.canonical);
     }
     return std::nullopt;
 }

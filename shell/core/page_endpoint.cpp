@@ -79,7 +79,9 @@ void PageEndpoint::window_op(Operation op, const nlohmann::json& args, Done done
     done(run_window_operation(*window, op, args));
 }
 
-void PageEndpoint::open_url(std::string address, Done done) { platform_.open_address(std::move(address), std::move(done)); }
+void PageEndpoint::open_url(std::string address, Done done) {
+    platform_.open_address(std::move(address), std::move(done));
+}
 
 void PageEndpoint::shortcut_op(Operation op, const nlohmann::json& args, Done done) {
     if (op != Operation::ShortcutRegister && op != Operation::ShortcutRegisterAll) {

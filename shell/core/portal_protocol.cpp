@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "lorvane/shell/key_table.hpp"
+
 namespace lorvane::shell {
 namespace {
 
@@ -54,45 +56,10 @@ Result<std::string> portal_path(std::string_view kind, std::string_view unique_n
     return std::string(portal_object_path) + "/" + std::string(kind) + "/" + *sender + "/" + std::string(token);
 }
 
+// The key as a portal trigger names it: its keysym name.
 std::string key_name(std::string_view key) {
-    if (key.size() == 1) {
-        const char c = key[0];
-        if (c >= 'A' && c <= 'Z') return std::string(1, static_cast<char>(c - 'A' + 'a'));
-        if (c >= '0' && c <= '9') return std::string(1, c);
-    }
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 27> names{{
-        {"`", "grave"},
-        {"-", "minus"},
-        {"=", "equal"},
-        {"[", "bracketleft"},
-        {"]", "bracketright"},
-        {"\\", "backslash"},
-        {";", "semicolon"},
-        {"'", "apostrophe"},
-        {",", "comma"},
-        {".", "period"},
-        {"/", "slash"},
-        {"Plus", "plus"},
-        {"Space", "space"},
-        {"Tab", "Tab"},
-        {"Enter", "Return"},
-        {"Escape", "Escape"},
-        {"Backspace", "BackSpace"},
-        {"Delete", "Delete"},
-        {"Insert", "Insert"},
-        {"Home", "Home"},
-        {"End", "End"},
-        {"PageUp", "Page_Up"},
-        {"PageDown", "Page_Down"},
-        {"Up", "Up"},
-        {"Down", "Down"},
-        {"Left", "Left"},
-        {"Right", "Right"},
-    }};
-    for (const auto& [canonical, name] : names) {
-        if (key == canonical) return std::string(name);
-    }
-    return std::string(key);  // "F1".."F24" are their own names
+    const KeyRow* row = find_key(key);
+    return std::string(row != nullptr ? row->portal : key);
 }
 
 }  // namespace

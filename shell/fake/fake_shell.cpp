@@ -88,7 +88,7 @@ FakeApp::FakeApp(const AppContext& context, const TrayMenu& menu, std::vector<Re
     for (const MenuItem& item : menu.items) items.push_back(std::make_unique<FakeTrayItem>(item.id, item.title, loop));
 }
 
-Window* FakeApp::get_window(std::string_view label) { return label == window.label() ? &window : nullptr; }
+Window* FakeApp::get_window(std::string_view label) { return window_with_label(&window, label); }
 
 TrayItem* FakeApp::get_item(std::string_view id) {
     auto it = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item->id() == id; });

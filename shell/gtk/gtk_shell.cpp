@@ -53,9 +53,7 @@ Result<std::string> executable_path() {
 
 class GtkApp : public App {
 public:
-    Window* get_window(std::string_view label) override {
-        return window && window->label() == label ? window.get() : nullptr;
-    }
+    Window* get_window(std::string_view label) override { return window_with_label(window.get(), label); }
     TrayItem* get_item(std::string_view id) override { return tray ? tray->item(id) : nullptr; }
     // Quit ends the process at once, without running destructors (the web view's teardown is
     // slow and none of it matters now); what we wrote for this process alone goes first.

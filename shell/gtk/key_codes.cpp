@@ -6,42 +6,12 @@
 #include <X11/keysym.h>
 
 #include <cstring>
-#include <string_view>
-#include <utility>
+#include <string>
+
+#include "lorvane/shell/key_table.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {
-
-// Each punctuation key of the notation, by the XKB name of its place on the keyboard and the
-// symbol it types on a US keyboard (used when the server does not name its keys).
-struct Place {
-    std::string_view key;
-    const char* xkb_name;
-    KeySym us_symbol;
-};
-constexpr Place places[] = {
-    {"`", "TLDE", XK_grave},       {"-", "AE11", XK_minus},        {"=", "AE12", XK_equal},
-    {"[", "AD11", XK_bracketleft}, {"]", "AD12", XK_bracketright}, {"\\", "BKSL", XK_backslash},
-    {";", "AC10", XK_semicolon},   {"'", "AC11", XK_apostrophe},   {",", "AB08", XK_comma},
-    {".", "AB09", XK_period},      {"/", "AB10", XK_slash},
-};
-
-KeySym symbol_for(const std::string& key) {
-    static constexpr std::pair<std::string_view, KeySym> named[] = {
-        {"Plus", XK_plus},     {"Space", XK_space},   {"Tab", XK_Tab},
-        {"Enter", XK_Return},  {"Escape", XK_Escape}, {"Backspace", XK_BackSpace},
-        {"Delete", XK_Delete}, {"Insert", XK_Insert}, {"Home", XK_Home},
-        {"End", XK_End},       {"PageUp", XK_Prior},  {"PageDown", XK_Next},
-        {"Up", XK_Up},         {"Down", XK_Down},     {"Left", XK_Left},
-        {"Right", XK_Right},
-    };
-    for (const auto& [name, sym] : named) {
-        if (key == name) return sym;
-    }
-    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return XK_a + (key[0] - 'A');
-    if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return XK_0 + (key[0] - '0');
-    return XStringToKeysym(key.c_str());  // F1 … F24
-}
 
 // The key code at a named place, 0 when the server names no key so.
 unsigned code_at(Display* display, const char* xkb_name) {
@@ -63,13 +33,14 @@ unsigned code_at(Display* display, const char* xkb_name) {
 }  // namespace
 
 unsigned key_code_for(Display* display, const std::string& key) {
-    for (const Place& place : places) {
-        if (key != place.key) continue;
-        if (const unsigned code = code_at(display, place.xkb_name); code != 0) return code;
-        return XKeysymToKeycode(display, place.us_symbol);
+    const KeyRow* row = find_key(key);
+    if (row == nullptr) return 0;
+    // A key whose symbol moves with the layout is found at its place where the server names
+    // places, by its symbol on a US keyboard otherwise.
+    if (!row->place.empty()) {
+        if (const unsigned code = code_at(display, std::string(row->place).c_str()); code != 0) return code;
     }
-    const KeySym sym = symbol_for(key);
-    return sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    return XKeysymToKeycode(display, static_cast<KeySym>(row->keysym));
 }
 
 }  // namespace lorvane::shell::gtk

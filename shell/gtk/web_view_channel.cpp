@@ -82,8 +82,9 @@ void WebViewChannel::deliver(std::string_view message) {
     g_variant_builder_add(&builder, "{sv}", "message", g_variant_new_string(std::string(message).c_str()));
     // The web view copies the arguments and leaves their floating reference alone: ours to drop.
     const GVariantPtr arguments = take_variant(g_variant_builder_end(&builder));
-    webkit_web_view_call_async_javascript_function(view_, "if (window.__lorvane_deliver__) window.__lorvane_deliver__(message);",
-                                                   -1, arguments.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_call_async_javascript_function(
+        view_, "if (window.__lorvane_deliver__) window.__lorvane_deliver__(message);", -1, arguments.get(), nullptr,
+        nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace lorvane::shell::gtk

@@ -21,9 +21,7 @@ namespace {
 
 class Win32App : public App {
 public:
-    Window* get_window(std::string_view label) override {
-        return window && window->label() == label ? window.get() : nullptr;
-    }
+    Window* get_window(std::string_view label) override { return window_with_label(window.get(), label); }
     TrayItem* get_item(std::string_view id) override { return tray ? tray->item(id) : nullptr; }
     // Ends the process at once, without running destructors; only the notification-area icon
     // goes first, which Windows would otherwise leave behind until the pointer passes over it.

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_page.hpp"
-#include "memory_registry.hpp"
 #include "fake_shell.hpp"
+#include "memory_registry.hpp"
 #include "page_rules_fixture.hpp"
 
 namespace lorvane::shell {
@@ -160,7 +160,8 @@ TEST_F(PageEndpointTest, EmittedEventsComeBackAsData) {
     const json payload{{"text", "</script><script>alert(1)</script>"}};
     EXPECT_EQ(outcome(ready_page_request("event", "emit", {{"event", "typed"}, {"payload", payload}})), ok(nullptr));
     ASSERT_EQ(page.delivered.size(), 1u);
-    EXPECT_EQ(page.delivered.back(), (json{{"kind", "event"}, {"payload", {{"event", "typed"}, {"payload", payload}}}}));
+    EXPECT_EQ(page.delivered.back(),
+              (json{{"kind", "event"}, {"payload", {{"event", "typed"}, {"payload", payload}}}}));
     // Listening needs nothing of the shell.
     EXPECT_EQ(outcome(page.request("event", "listen", {{"event", "typed"}})), ok(nullptr));
     EXPECT_EQ(page.delivered.size(), 1u);

@@ -1,7 +1,7 @@
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
-#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>

@@ -2,9 +2,12 @@
 // a key held by this process cannot be taken by another one.
 #include "hot_key.hpp"
 
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "lorvane/shell/key_table.hpp"
 
 namespace lorvane::shell::win32 {
 namespace {
@@ -43,6 +46,21 @@ TEST(HotKey_Code, MapsModifiersAndKeysUnderTheUsLayout) {
         EXPECT_EQ(code->modifiers, c.expected.modifiers) << c.text;
         EXPECT_EQ(code->virtual_key, c.expected.virtual_key) << c.text;
     }
+}
+
+// Every key an accelerator can name has a virtual key on a US keyboard ("=" and "Plus" are
+// one key there).
+TEST(HotKey_Code, EveryKeyOfTheTableHasAVirtualKey) {
+    const HKL us = layout(L"00000409");
+    ASSERT_NE(us, nullptr);
+    std::set<UINT> seen;
+    for (const KeyRow& row : key_table()) {
+        auto code = hot_key_code(Accelerator{Modifiers::Ctrl, std::string(row.name)}, us);
+        ASSERT_TRUE(code.ok()) << row.name << ": " << code.error().message;
+        EXPECT_NE(code->virtual_key, 0u) << row.name;
+        seen.insert(code->virtual_key);
+    }
+    EXPECT_EQ(seen.size(), key_table().size() - 1);
 }
 
 TEST(HotKey_Registration, HeldKeyCannotBeTakenByAnotherProgram) {

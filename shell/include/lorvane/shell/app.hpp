@@ -88,6 +88,12 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// `App::get_window` of a backend with one window: that window when `label` is its label,
+// nullptr otherwise.
+inline Window* window_with_label(Window* window, std::string_view label) {
+    return window != nullptr && window->label() == label ? window : nullptr;
+}
+
 using TrayHandler = std::function<void(App&, const TrayEvent&)>;
 using CommandHandler = std::function<void(App&, std::string_view name, PendingRequest request)>;
 
