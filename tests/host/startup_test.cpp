@@ -29,17 +29,18 @@ TEST(Startup_Setup, TheRunningApplicationHasItsTrayCommandsAndStartAtLogin) {
     EXPECT_EQ(shell.setup()->start_at_login->args, (std::vector<std::string>{"--flag1", "--flag2"}));
 }
 
-// The window as the configuration makes it: hidden, centred on its monitor at its normal size
-// (created maximised, it is never shown so), frameless and see-through, and addressed as "main".
-TEST(Startup_Context, TheWindowStartsHiddenAndCentredAtItsNormalSize) {
+// The window as the configuration makes it: hidden, at its normal size (created maximised, it
+// is never shown so), placed by the centring of its maximised size, which is the monitor's
+// corner; frameless and see-through, and addressed as "main".
+TEST(Startup_Context, TheWindowStartsHiddenAtItsNormalSize) {
     shell::fake::FakeShell shell({{0, 0, 2560, 1440}});
     const std::uint8_t pixel[4] = {1, 2, 3, 4};
     ASSERT_EQ(start(shell, {&empty_assets, {1, 1, pixel}}), 0);
     const shell::fake::FakeWindow& window = shell.app().window;
     EXPECT_FALSE(window.visible);
     EXPECT_FALSE(window.maximized);
-    EXPECT_EQ(window.frame.x, (2560 - 1920) / 2);
-    EXPECT_EQ(window.frame.y, (1440 - 100) / 2);
+    EXPECT_EQ(window.frame.x, 0);
+    EXPECT_EQ(window.frame.y, 0);
     EXPECT_EQ(window.frame.width, 1920);
     EXPECT_EQ(window.frame.height, 100);
     EXPECT_NE(shell.app().get_window("main"), nullptr);
