@@ -9,8 +9,8 @@
 #define CINTERFACE
 #define COBJMACROS
 #include <windows.h>
-#include <WebView2.h>
 
+#include <WebView2.h>
 #include <array>
 #include <cstddef>
 #include <string>

@@ -31,20 +31,20 @@ LPWSTR co_text(const std::wstring& text) {
 namespace {
 
 // A settings property: recorded when the program sets it, and read back as set.
-#define SETTING(Name)                                                                              \
-    vtable.put_##Name = [](ICoreWebView2Settings3* self, BOOL value) -> HRESULT {                  \
-        check_thread("ICoreWebView2Settings::put_" #Name);                                         \
-        journal(std::string("call ICoreWebView2Settings::put_" #Name " ") + (value ? "1" : "0"));  \
-        values()[#Name] = value;                                                                   \
-        (void)self;                                                                                \
-        return S_OK;                                                                               \
-    };                                                                                             \
-    vtable.get_##Name = [](ICoreWebView2Settings3* self, BOOL* value) -> HRESULT {                 \
-        check_thread("ICoreWebView2Settings::get_" #Name);                                         \
-        (void)self;                                                                                \
-        auto found = values().find(#Name);                                                         \
-        *value = found == values().end() ? TRUE : found->second;                                   \
-        return S_OK;                                                                               \
+#define SETTING(Name)                                                                             \
+    vtable.put_##Name = [](ICoreWebView2Settings3* self, BOOL value) -> HRESULT {                 \
+        check_thread("ICoreWebView2Settings::put_" #Name);                                        \
+        journal(std::string("call ICoreWebView2Settings::put_" #Name " ") + (value ? "1" : "0")); \
+        values()[#Name] = value;                                                                  \
+        (void)self;                                                                               \
+        return S_OK;                                                                              \
+    };                                                                                            \
+    vtable.get_##Name = [](ICoreWebView2Settings3* self, BOOL* value) -> HRESULT {                \
+        check_thread("ICoreWebView2Settings::get_" #Name);                                        \
+        (void)self;                                                                               \
+        auto found = values().find(#Name);                                                        \
+        *value = found == values().end() ? TRUE : found->second;                                  \
+        return S_OK;                                                                              \
     };
 
 std::map<std::string, BOOL>& values() {
@@ -162,7 +162,7 @@ WebResourceRequestedArgs::WebResourceRequestedArgs(std::wstring uri, std::wstrin
                            ICoreWebView2WebResourceRequest** request) -> HRESULT {
             check_thread("ICoreWebView2WebResourceRequestedEventArgs::get_Request");
             return owner<WebResourceRequestedArgs>(self).request_->query(IID_ICoreWebView2WebResourceRequest,
-                                                                        reinterpret_cast<void**>(request));
+                                                                         reinterpret_cast<void**>(request));
         };
         v.get_Response = [](ICoreWebView2WebResourceRequestedEventArgs* self,
                             ICoreWebView2WebResourceResponse** response) -> HRESULT {
@@ -281,8 +281,7 @@ NewWindowRequestedArgs::NewWindowRequestedArgs(std::wstring uri) : uri_(std::mov
              {&IID_ICoreWebView2NewWindowRequestedEventArgs});
 }
 
-WebMessageReceivedArgs::WebMessageReceivedArgs(std::wstring source, std::wstring json, bool is_text,
-                                               std::wstring text)
+WebMessageReceivedArgs::WebMessageReceivedArgs(std::wstring source, std::wstring json, bool is_text, std::wstring text)
     : source_(std::move(source)), json_(std::move(json)), is_text_(is_text), text_(std::move(text)) {
     static const auto vtable = [] {
         auto v = stub_vtable<ICoreWebView2WebMessageReceivedEventArgsVtbl>();
@@ -330,8 +329,7 @@ ContentLoadingArgs::ContentLoadingArgs(std::uint64_t id) : id_(id) {
     add_face(face_, &vtable, "ICoreWebView2ContentLoadingEventArgs", {&IID_ICoreWebView2ContentLoadingEventArgs});
 }
 
-NavigationCompletedArgs::NavigationCompletedArgs(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status,
-                                                 std::uint64_t id)
+NavigationCompletedArgs::NavigationCompletedArgs(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, std::uint64_t id)
     : success_(success), status_(status), id_(id) {
     static const auto vtable = [] {
         auto v = stub_vtable<ICoreWebView2NavigationCompletedEventArgsVtbl>();
@@ -366,7 +364,8 @@ ProcessFailedArgs::ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : ki
             *kind = owner<ProcessFailedArgs>(self).kind_;
             return S_OK;
         };
-        v.get_Reason = [](ICoreWebView2ProcessFailedEventArgs2*, COREWEBVIEW2_PROCESS_FAILED_REASON* reason) -> HRESULT {
+        v.get_Reason = [](ICoreWebView2ProcessFailedEventArgs2*,
+                          COREWEBVIEW2_PROCESS_FAILED_REASON* reason) -> HRESULT {
             check_thread("ICoreWebView2ProcessFailedEventArgs2::get_Reason");
             *reason = COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED;
             return S_OK;

@@ -1,13 +1,12 @@
 #include "page_link.hpp"
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include "com_face.hpp"
 
@@ -78,7 +77,8 @@ void connect_page() {
 }  // namespace
 
 void check_thread(const char* what) {
-    if (loop_thread != 0 && GetCurrentThreadId() != loop_thread) journal(std::string("fault off the loop thread: ") + what);
+    if (loop_thread != 0 && GetCurrentThreadId() != loop_thread)
+        journal(std::string("fault off the loop thread: ") + what);
 }
 
 void journal(const std::string& line) {

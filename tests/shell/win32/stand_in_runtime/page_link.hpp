@@ -6,6 +6,7 @@
 // LORVANE_STAND_IN_PORT) to the Node process that runs the page, one JSON text a line.
 
 #include <functional>
+
 #include <nlohmann/json.hpp>
 
 namespace stand_in {

@@ -22,12 +22,15 @@ HERE = Path(__file__).resolve().parent
 NODE = shutil.which("node") or "/usr/bin/node"
 
 
-def program_folder(folder, lorvane, loader):
-    """Copies lorvane.exe and the stand-in loader into `folder`; returns the program's path."""
+def program_folder(folder, lorvane, loader, beside=()):
+    """Copies lorvane.exe, the stand-in loader and any other `beside` files into `folder`;
+    returns the program's path."""
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     shutil.copy(lorvane, folder / "lorvane.exe")
     shutil.copy(loader, folder / "WebView2Loader.dll")
+    for path in beside:
+        shutil.copy(path, folder / Path(path).name)
     return folder / "lorvane.exe"
 
 

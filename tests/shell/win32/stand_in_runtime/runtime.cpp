@@ -35,7 +35,8 @@ std::string rect_text(const RECT& r) {
 
 // The origin of an address ("https://host:port"), for the source of the page's messages.
 bool filter_matches(const std::wstring& filter, const std::wstring& uri) {
-    if (!filter.empty() && filter.back() == L'*') return uri.compare(0, filter.size() - 1, filter, 0, filter.size() - 1) == 0;
+    if (!filter.empty() && filter.back() == L'*')
+        return uri.compare(0, filter.size() - 1, filter, 0, filter.size() - 1) == 0;
     return filter == uri;
 }
 
@@ -170,7 +171,8 @@ void WebView::take_page_message(const nlohmann::json& message) {
     const std::string kind = message.value("t", "");
     if (dead_) return;
     if (kind == "request") return answer_request(message);
-    if (kind == "navigation-request") return start_navigation(wide(message.value("url", "")), message.value("user", false));
+    if (kind == "navigation-request")
+        return start_navigation(wide(message.value("url", "")), message.value("user", false));
     if (kind == "new-window") {
         const std::wstring uri = wide(message.value("url", ""));
         auto* args = new NewWindowRequestedArgs(uri);
@@ -227,13 +229,13 @@ void WebView::die() {
     document_ = 0;
 }
 
-#define EVENT(Name, Member)                                                                                  \
-    v.add_##Name = [](ICoreWebView2* self, ICoreWebView2##Name##EventHandler* handler,                     \
-                      EventRegistrationToken* token) -> HRESULT {                                          \
-        return owner<WebView>(self).Member.add(handler, token, "ICoreWebView2::add_" #Name);              \
-    };                                                                                                     \
-    v.remove_##Name = [](ICoreWebView2* self, EventRegistrationToken token) -> HRESULT {                   \
-        return owner<WebView>(self).Member.remove(token, "ICoreWebView2::remove_" #Name);                 \
+#define EVENT(Name, Member)                                                                  \
+    v.add_##Name = [](ICoreWebView2* self, ICoreWebView2##Name##EventHandler* handler,       \
+                      EventRegistrationToken* token) -> HRESULT {                            \
+        return owner<WebView>(self).Member.add(handler, token, "ICoreWebView2::add_" #Name); \
+    };                                                                                       \
+    v.remove_##Name = [](ICoreWebView2* self, EventRegistrationToken token) -> HRESULT {     \
+        return owner<WebView>(self).Member.remove(token, "ICoreWebView2::remove_" #Name);    \
     };
 
 WebView::WebView() {
@@ -422,18 +424,30 @@ const wchar_t input_class[] = L"StandInRuntimeInput";
 // The key names of the DOM for the keys that type no character.
 const char* key_name(WPARAM key) {
     switch (key) {
-    case VK_TAB: return "Tab";
-    case VK_RETURN: return "Enter";
-    case VK_ESCAPE: return "Escape";
-    case VK_BACK: return "Backspace";
-    case VK_DELETE: return "Delete";
-    case VK_LEFT: return "ArrowLeft";
-    case VK_RIGHT: return "ArrowRight";
-    case VK_UP: return "ArrowUp";
-    case VK_DOWN: return "ArrowDown";
-    case VK_HOME: return "Home";
-    case VK_END: return "End";
-    default: return nullptr;
+    case VK_TAB:
+        return "Tab";
+    case VK_RETURN:
+        return "Enter";
+    case VK_ESCAPE:
+        return "Escape";
+    case VK_BACK:
+        return "Backspace";
+    case VK_DELETE:
+        return "Delete";
+    case VK_LEFT:
+        return "ArrowLeft";
+    case VK_RIGHT:
+        return "ArrowRight";
+    case VK_UP:
+        return "ArrowUp";
+    case VK_DOWN:
+        return "ArrowDown";
+    case VK_HOME:
+        return "Home";
+    case VK_END:
+        return "End";
+    default:
+        return nullptr;
     }
 }
 
@@ -452,7 +466,8 @@ LRESULT CALLBACK Controller::input_procedure(HWND window, UINT message, WPARAM w
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (const char* name = key_name(wparam); name != nullptr && self != nullptr && self->web_view_->document_ != 0) {
+        if (const char* name = key_name(wparam);
+            name != nullptr && self != nullptr && self->web_view_->document_ != 0) {
             send_to_page({{"t", "key"}, {"doc", self->web_view_->document_}, {"key", name}});
             return 0;
         }
@@ -462,7 +477,8 @@ LRESULT CALLBACK Controller::input_procedure(HWND window, UINT message, WPARAM w
         // are the named keys above.
         if (wparam >= 0x20 && wparam != 0x7f && self != nullptr && self->web_view_->document_ != 0) {
             const wchar_t text[2] = {static_cast<wchar_t>(wparam), 0};
-            send_to_page({{"t", "key"}, {"doc", self->web_view_->document_}, {"key", utf8(text)}, {"text", utf8(text)}});
+            send_to_page(
+                {{"t", "key"}, {"doc", self->web_view_->document_}, {"key", utf8(text)}, {"text", utf8(text)}});
         }
         return 0;
     case WM_ERASEBKGND:
@@ -490,8 +506,8 @@ void Controller::raise_focus(bool gained) {
 
 void Controller::place_input() {
     if (input_ == nullptr) return;
-    SetWindowPos(input_, HWND_TOP, bounds_.left, bounds_.top, bounds_.right - bounds_.left, bounds_.bottom - bounds_.top,
-                 SWP_NOACTIVATE | (visible_ ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    SetWindowPos(input_, HWND_TOP, bounds_.left, bounds_.top, bounds_.right - bounds_.left,
+                 bounds_.bottom - bounds_.top, SWP_NOACTIVATE | (visible_ ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 Controller::~Controller() {
@@ -514,12 +530,12 @@ void Controller::die() {
     input_ = nullptr;
 }
 
-#define CONTROLLER_EVENT(Name, Handler, Member)                                                          \
+#define CONTROLLER_EVENT(Name, Handler, Member)                                                                     \
     v.add_##Name = [](ICoreWebView2Controller3* self, Handler* handler, EventRegistrationToken* token) -> HRESULT { \
-        return owner<Controller>(self).Member.add(handler, token, "ICoreWebView2Controller::add_" #Name);   \
-    };                                                                                                     \
-    v.remove_##Name = [](ICoreWebView2Controller3* self, EventRegistrationToken token) -> HRESULT {        \
-        return owner<Controller>(self).Member.remove(token, "ICoreWebView2Controller::remove_" #Name);      \
+        return owner<Controller>(self).Member.add(handler, token, "ICoreWebView2Controller::add_" #Name);           \
+    };                                                                                                              \
+    v.remove_##Name = [](ICoreWebView2Controller3* self, EventRegistrationToken token) -> HRESULT {                 \
+        return owner<Controller>(self).Member.remove(token, "ICoreWebView2Controller::remove_" #Name);              \
     };
 
 Controller::Controller(HWND parent, bool composition) : parent_(parent), composition_(composition) {
@@ -678,14 +694,17 @@ Controller::Controller(HWND parent, bool composition) : parent_(parent), composi
             bool visual = false;
             if (target != nullptr) {
                 IUnknown* as_visual = nullptr;
-                visual = SUCCEEDED(target->lpVtbl->QueryInterface(target, visual_iid, reinterpret_cast<void**>(&as_visual)));
+                visual =
+                    SUCCEEDED(target->lpVtbl->QueryInterface(target, visual_iid, reinterpret_cast<void**>(&as_visual)));
                 if (as_visual != nullptr) as_visual->lpVtbl->Release(as_visual);
                 target->lpVtbl->AddRef(target);
             }
             if (controller.visual_ != nullptr) controller.visual_->lpVtbl->Release(controller.visual_);
             controller.visual_ = target;
             journal(std::string("call ICoreWebView2CompositionController::put_RootVisualTarget ") +
-                    (target == nullptr ? "none" : visual ? "visual" : "not-a-visual"));
+                    (target == nullptr ? "none"
+                     : visual          ? "visual"
+                                       : "not-a-visual"));
             return S_OK;
         };
         v.SendMouseInput = [](ICoreWebView2CompositionController* self, COREWEBVIEW2_MOUSE_EVENT_KIND kind,
@@ -713,7 +732,8 @@ Controller::Controller(HWND parent, bool composition) : parent_(parent), composi
             *id = 32513;  // IDC_IBEAM
             return S_OK;
         };
-        v.add_CursorChanged = [](ICoreWebView2CompositionController* self, ICoreWebView2CursorChangedEventHandler* handler,
+        v.add_CursorChanged = [](ICoreWebView2CompositionController* self,
+                                 ICoreWebView2CursorChangedEventHandler* handler,
                                  EventRegistrationToken* token) -> HRESULT {
             auto& controller = owner<Controller>(self);
             const HRESULT added =
@@ -727,7 +747,8 @@ Controller::Controller(HWND parent, bool composition) : parent_(parent), composi
             return added;
         };
         v.remove_CursorChanged = [](ICoreWebView2CompositionController* self, EventRegistrationToken token) -> HRESULT {
-            return owner<Controller>(self).cursor_changed_.remove(token, "ICoreWebView2CompositionController::remove_CursorChanged");
+            return owner<Controller>(self).cursor_changed_.remove(
+                token, "ICoreWebView2CompositionController::remove_CursorChanged");
         };
         return v;
     }();
@@ -803,8 +824,9 @@ Environment::Environment() {
     live_environments.push_back(this);
     static const auto vtable = [] {
         auto v = stub_vtable<ICoreWebView2Environment3Vtbl>();
-        v.CreateCoreWebView2Controller = [](ICoreWebView2Environment3* self, HWND parent,
-                                            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) -> HRESULT {
+        v.CreateCoreWebView2Controller =
+            [](ICoreWebView2Environment3* self, HWND parent,
+               ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) -> HRESULT {
             check_thread("ICoreWebView2Environment::CreateCoreWebView2Controller");
             journal("call ICoreWebView2Environment::CreateCoreWebView2Controller");
             return owner<Environment>(self)
@@ -828,7 +850,8 @@ Environment::Environment() {
             if (response == nullptr) return E_POINTER;
             auto* made = new WebResourceResponse(content, status, reason != nullptr ? reason : L"",
                                                  headers != nullptr ? headers : L"");
-            const HRESULT result = made->query(IID_ICoreWebView2WebResourceResponse, reinterpret_cast<void**>(response));
+            const HRESULT result =
+                made->query(IID_ICoreWebView2WebResourceResponse, reinterpret_cast<void**>(response));
             made->release();
             return result;
         };
@@ -840,10 +863,11 @@ Environment::Environment() {
         v.add_NewBrowserVersionAvailable = [](ICoreWebView2Environment3* self,
                                               ICoreWebView2NewBrowserVersionAvailableEventHandler* handler,
                                               EventRegistrationToken* token) -> HRESULT {
-            return owner<Environment>(self).new_version_.add(handler, token,
-                                                             "ICoreWebView2Environment::add_NewBrowserVersionAvailable");
+            return owner<Environment>(self).new_version_.add(
+                handler, token, "ICoreWebView2Environment::add_NewBrowserVersionAvailable");
         };
-        v.remove_NewBrowserVersionAvailable = [](ICoreWebView2Environment3* self, EventRegistrationToken token) -> HRESULT {
+        v.remove_NewBrowserVersionAvailable = [](ICoreWebView2Environment3* self,
+                                                 EventRegistrationToken token) -> HRESULT {
             return owner<Environment>(self).new_version_.remove(
                 token, "ICoreWebView2Environment::remove_NewBrowserVersionAvailable");
         };
@@ -861,7 +885,8 @@ void take_page_message(const nlohmann::json& message) {
         const std::string process = message.value("process", "");
         journal("the " + process + " process is made to fail");
         if (process == "render") {
-            if (WebView::current != nullptr) WebView::current->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+            if (WebView::current != nullptr)
+                WebView::current->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
         } else if (process == "browser") {
             // Everything made from the old browser process is gone; its views say so once.
             std::vector<Controller*> controllers = live_controllers;
@@ -887,9 +912,10 @@ void take_page_message(const nlohmann::json& message) {
 }  // namespace
 }  // namespace stand_in
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
+    CreateCoreWebView2EnvironmentWithOptions(PCWSTR browser_folder, PCWSTR user_data_folder,
+                                             ICoreWebView2EnvironmentOptions* options,
+                                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
     using namespace stand_in;
     start_loop(take_page_message);
     (void)options;
