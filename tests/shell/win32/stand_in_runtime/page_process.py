@@ -82,7 +82,8 @@ class PageProcess:
                 left = deadline - time.monotonic()
                 if left <= 0:
                     raise AssertionError(f"the page process never reported {what or predicate}; "
-                                         f"last messages: {self.messages[-8:]}; stderr: {self.errors[-5:]}")
+                                         f"last messages: {[str(m)[:300] for m in self.messages[-8:]]}; "
+                                         f"stderr: {self.errors[-5:]}")
                 self.arrived.wait(left)
 
     def mark(self):

@@ -226,7 +226,7 @@ lines(process.stdin, async (message) => {
   switch (message.t) {
     case "fetch": {
       const answer = await request(message.url, message.context || "fetch");
-      out({ t: "fetched", url: message.url, ...answer });
+      out({ ...answer, t: "fetched", url: message.url });
       break;
     }
     case "navigate":
