@@ -131,8 +131,8 @@ class Run:
         self.click(box["X"] + box["WIDTH"] // 2, int(box["Y"] + row * index + row / 2), 1)
 
     # -- the page ----------------------------------------------------------------------------
-    def wait_loaded(self, start=0):
-        return self.page.wait_for(lambda m: m["t"] == "loaded", timeout=SLOW, start=start, what="the page loaded")
+    def wait_loaded(self, start=0, timeout=SLOW):
+        return self.page.wait_for(lambda m: m["t"] == "loaded", timeout=timeout, start=start, what="the page loaded")
 
     def wait_hot_key_registered(self, start=0):
         answer = wait_for(lambda: self.page.hot_key_registration(start), timeout=SLOW, interval=0.2,
@@ -299,7 +299,8 @@ class LorvaneTest(unittest.TestCase):
                 start = run.page.mark()
                 run.page.send({"t": "fail", "process": process})
                 run.page.wait_for(lambda m: m["t"] == "crashed", start=start, timeout=30, what="the page gone")
-                run.wait_loaded(start)
+                # Paced, but the first retry comes at once.
+                run.wait_loaded(start, timeout=45)
                 run.wait_hot_key_registered(start)
                 # The new page has the keyboard and the hot key: summon, type, send away.
                 shown = None
