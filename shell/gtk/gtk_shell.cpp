@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "bus_address.hpp"
+#include "display_loss.hpp"
 #include "focus_activation.hpp"
 #include "gl_free_ui.hpp"
 #include "gobject_ptr.hpp"
@@ -29,6 +31,7 @@
 #include "process_folder.hpp"
 #include "request_filter.hpp"
 #include "session_bus.hpp"
+#include "supervisor.hpp"
 #include "theme_later.hpp"
 #include "tray_indicator.hpp"
 
@@ -169,6 +172,9 @@ class GtkShell : public Shell {
 protected:
     Result<void> run_impl(ShellSetup& setup, const AppContext& context) override {
         const std::string identifier(context.identity.identifier);
+        // From here on this is the bar's process, under a parent that starts it again if the
+        // web engine ends it.
+        run_as_supervised_child(identifier);
         // What the desktop gave a toggle command for the focus, read before GTK takes the
         // startup id out of the environment. It is for this start alone: the browser started
         // later must not present it as its own.
@@ -186,6 +192,7 @@ protected:
         // 1. The process environment, settled while this is still the only thread: GTK,
         // GLib's D-Bus and worker threads and the web view all read it.
         settle_environment(profile);
+        settle_session_bus_address();
         // Before any other call into Xlib (the EGL set-up below may make one).
         allow_x_calls_from_threads();
         // Without compositing this process draws with cairo alone: the GL stack that GDK and
@@ -214,6 +221,12 @@ protected:
         current_app = app.get();
         app->loop.set_running(true);
         end_on_signals();
+        leave_when_display_is_lost([] {
+            if (current_app != nullptr) current_app->leave();
+        });
+        // What earlier instances could not remove on their way out (the display went, a
+        // crash, SIGKILL) goes now, before this one adds its own.
+        remove_leftovers_of_ended_instances(identifier);
         // The tray needs the session bus; the bar and its hot key do not. Losing the bus must
         // not end the process.
         app->bus.keep_process_on_close();

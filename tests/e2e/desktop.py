@@ -281,6 +281,30 @@ class LorvaneWindow:
         return int(value.value[0]) == self.window.id
 
 
+def parent_of(pid):
+    try:
+        return int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def bar_process(pid):
+    """The process that runs the bar: the child of `pid` that runs the same program (the bar
+    runs under a parent that starts it again after a crash), else `pid` itself."""
+    try:
+        program = os.readlink(f"/proc/{pid}/exe")
+    except OSError:
+        return pid
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit() and parent_of(int(entry.name)) == pid:
+            try:
+                if os.readlink(entry / "exe") == program:
+                    return int(entry.name)
+            except OSError:
+                continue
+    return pid
+
+
 def find_main_window(desktop, pid=None):
     """The window 'main'; with `pid`, only that process's (a stopped Lorvane's window may linger
     for a moment on a loaded machine, and must not be taken for the new one's)."""
@@ -293,7 +317,7 @@ def find_main_window(desktop, pid=None):
         if pid is None:
             return True
         value = window.get_full_property(wm_pid, Xatom.CARDINAL)
-        return value is not None and len(value.value) and int(value.value[0]) == pid
+        return value is not None and len(value.value) and pid in (int(value.value[0]), parent_of(int(value.value[0])))
 
     def search(window):
         try:
@@ -385,6 +409,10 @@ class Lorvane:
             return tray if tray.labels() else None
         except (LookupError, dbus.DBusException):
             return None
+
+    def bar_pid(self):
+        """The process that runs the bar, which owns the window (self.process is its parent)."""
+        return bar_process(self.process.pid)
 
     def first_hot_key_press(self, press):
         """Right after start the window is hidden but not minimised, so the first press of the
