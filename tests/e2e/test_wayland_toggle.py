@@ -27,13 +27,26 @@ def sway():
     yield d
     for pid in instances(d):
         os.kill(pid, signal.SIGTERM)
-    wait_for(lambda: not instances(d), what="the instances to end")
+    wait_for(lambda: not processes_of(d), what="the instances to end")
     d.stop()
 
 
 def instances(desktop):
-    """The Lorvane processes of this desktop's session (sway starts the commands of its bindings
-    outside its own process tree)."""
+    """The Lorvane instances of this desktop's session, by the process the session started
+    (sway starts the commands of its bindings outside its own process tree; the bar of each
+    runs in a child of that process)."""
+    found = processes_of(desktop)
+    return [pid for pid in found if parent_of(pid) not in found]
+
+
+def parent_of(pid):
+    try:
+        return int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[1])
+    except OSError:
+        return None
+
+
+def processes_of(desktop):
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
