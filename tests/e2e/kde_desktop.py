@@ -1,7 +1,8 @@
 """KDE Plasma's own pieces as a session runs them, headless: kwin_wayland on its virtual
 backend (with its global-shortcut service), the real desktop portal with its KDE backend, a
 D-Bus session bus with the notification-area watcher, a private home folder and the stand-in
-browser. Keys go in through KWin's fake-input protocol.
+browser. Presses of a global shortcut go in through the shortcut service's own D-Bus
+invocation (KWin lets only clients its desktop files name use its fake input).
 
 Debian's kwin_wayland carries a file capability (CAP_SYS_RESOURCE) that a machine's bounding
 set may lack, and then it cannot be run at all; a plain copy, which carries none, runs. The
@@ -119,15 +120,20 @@ class KdeDesktop:
         log = self.home / "opened-addresses.txt"
         return log.read_text(encoding="utf-8").splitlines() if log.exists() else []
 
+    def _component(self, component):
+        return self.bus.get_object("org.kde.kglobalaccel", "/component/" + component)
+
     def shortcut_keys(self, component, action):
-        """The keys KWin's global-shortcut service holds for an action, as key codes."""
-        path = "/component/" + component
+        """The keys KWin's global-shortcut service holds for an action, as Qt key codes."""
         try:
-            infos = self.bus.get_object("org.kde.kglobalaccel", path).allShortcutInfos(
-                dbus_interface="org.kde.kglobalaccel.Component")
+            infos = self._component(component).allShortcutInfos(dbus_interface="org.kde.kglobalaccel.Component")
         except dbus.DBusException:
             return []
         for info in infos:
             if str(info[0]) == action:
                 return [int(k) for k in info[6]]  # the keys it holds now
         return []
+
+    def invoke(self, component, action):
+        """A press of the action's shortcut, as the shortcut service reports one."""
+        self._component(component).invokeShortcut(action, dbus_interface="org.kde.kglobalaccel.Component")
