@@ -73,12 +73,13 @@ void set_ending_handlers(void (*handler)(int)) {
 
 }  // namespace
 
-void run_as_supervised_child(const std::string& app_id) {
+ChildStart run_as_supervised_child(const std::string& app_id) {
     sigset_t ending;
     sigemptyset(&ending);
     for (const int number : ending_signals) sigaddset(&ending, number);
     const pid_t parent = getpid();
     ReloadPacing pacing;
+    ChildStart start = ChildStart::First;
     for (;;) {
         // Held back while the child is made, so that none arrives before it can be passed on.
         sigset_t before;
@@ -91,13 +92,13 @@ void run_as_supervised_child(const std::string& app_id) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             sigprocmask(SIG_SETMASK, &before, nullptr);
             if (getppid() != parent) std::raise(SIGTERM);
-            return;
+            return start;
         }
         if (child < 0) {
             // No child: the bar runs in this process, unsupervised.
             sigprocmask(SIG_SETMASK, &before, nullptr);
             g_printerr("cannot start the bar's process (%s): running it unsupervised\n", g_strerror(errno));
-            return;
+            return start;
         }
         running_child = child;
         set_ending_handlers(pass_on);
@@ -117,6 +118,7 @@ void run_as_supervised_child(const std::string& app_id) {
                    static_cast<long long>(wait.count()));
         std::this_thread::sleep_for(wait);
         if (ended_by != 0) end_by_signal(ended_by);
+        start = ChildStart::AfterCrash;
     }
 }
 
