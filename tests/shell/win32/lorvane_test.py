@@ -206,9 +206,10 @@ class LorvaneTest(unittest.TestCase):
         run.desktop.type("youtube")
         wait_for(lambda: run.field() == ["input", "youtube"], timeout=20, interval=0.2, what="the site typed")
         run.desktop.keys("Tab")
-        time.sleep(0.5)
+        # The site locked, the search has a field of its own.
+        wait_for(lambda: run.field() == ["input", ""], timeout=20, interval=0.2, what="the search field")
         run.desktop.type("lo fi")
-        time.sleep(0.5)
+        wait_for(lambda: run.field() == ["input", "lo fi"], timeout=20, interval=0.2, what="the search typed")
         run.desktop.keys("Return")
         wait_for(lambda: run.desktop.opened_addresses(), timeout=SLOW, interval=0.5, what="the browser")
         self.assertEqual(run.desktop.opened_addresses(), ["https://www.youtube.com/results?search_query=lo+fi"])
