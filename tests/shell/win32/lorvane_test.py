@@ -376,6 +376,7 @@ class LorvaneTest(unittest.TestCase):
         # touched on the loop thread.
         run.focus_window(run.main_window())
         run.desktop.type("youtube")
+        wait_for(lambda: run.field() == ["input", "youtube"], timeout=20, interval=0.2, what="the site typed")
         run.desktop.keys("Return")
         wait_for(lambda: run.desktop.opened_addresses(), timeout=SLOW, interval=0.5, what="the browser")
         time.sleep(1)

@@ -593,7 +593,7 @@ Controller::Controller(HWND parent, bool composition) : parent_(parent), composi
             auto& controller = owner<Controller>(self);
             journal("call ICoreWebView2Controller::MoveFocus " + std::to_string(static_cast<int>(reason)));
             if (controller.dead_) return invalid_state;
-            if (controller.input_ != nullptr && controller.visible_) SetFocus(controller.input_);
+            if (controller.input_ != nullptr) SetFocus(controller.input_);
             return S_OK;
         };
         v.get_ParentWindow = [](ICoreWebView2Controller3* self, HWND* parent) -> HRESULT {
