@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sys/prctl.h>
@@ -19,6 +21,8 @@ namespace {
 // The signals that ask the program to end: sent to the parent, they are passed on to the
 // child, and the parent ends with it.
 constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+constexpr std::chrono::milliseconds pause_slice{100};
 
 volatile sig_atomic_t running_child = 0;
 volatile sig_atomic_t ended_by = 0;
@@ -115,7 +119,9 @@ void run_as_supervised_child(const std::string& app_id) {
         const auto wait = pacing.next_wait(ReloadPacing::Clock::now());
         g_printerr("the bar's process crashed (%s); starting it again in %lld ms\n", g_strsignal(WTERMSIG(status)),
                    static_cast<long long>(wait.count()));
-        std::this_thread::sleep_for(wait);
+        // In slices, so that a request to end is not kept waiting for the whole pause.
+        for (auto left = wait; left.count() > 0 && ended_by == 0; left -= pause_slice)
+            std::this_thread::sleep_for(std::min(left, pause_slice));
         if (ended_by != 0) end_by_signal(ended_by);
     }
 }
