@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "lorvane/shell/reload_pacing.hpp"
 #include "process_folder.hpp"
@@ -75,9 +76,39 @@ void set_ending_handlers(void (*handler)(int)) {
     end_by_signal(WTERMSIG(status));
 }
 
+// Set by the parent for the child it starts: the child is this program started afresh, so
+// that it begins with the state every library expects of a new process (a forked copy of
+// the parent would carry the web engine's allocator without the threads that return its free
+// memory), and it is no one else's to see.
+constexpr const char* child_marker = "LORVANE_SUPERVISED_CHILD";
+
+// This process's own arguments, to start the child with.
+std::vector<std::string> own_arguments() {
+    std::vector<std::string> arguments;
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (g_file_get_contents("/proc/self/cmdline", &contents, &length, nullptr)) {
+        for (gsize start = 0; start < length;) {
+            const std::string argument(contents + start);
+            start += argument.size() + 1;
+            arguments.push_back(argument);
+        }
+        g_free(contents);
+    }
+    return arguments;
+}
+
 }  // namespace
 
 void run_as_supervised_child(const std::string& app_id) {
+    if (g_getenv(child_marker) != nullptr) {
+        g_unsetenv(child_marker);
+        return;
+    }
+    std::vector<std::string> arguments = own_arguments();
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     sigset_t ending;
     sigemptyset(&ending);
     for (const int number : ending_signals) sigaddset(&ending, number);
@@ -95,6 +126,12 @@ void run_as_supervised_child(const std::string& app_id) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             sigprocmask(SIG_SETMASK, &before, nullptr);
             if (getppid() != parent) std::raise(SIGTERM);
+            if (argv.size() > 1) {
+                g_setenv(child_marker, "1", TRUE);
+                execv("/proc/self/exe", argv.data());
+                g_unsetenv(child_marker);
+            }
+            // Not started afresh: the bar runs in this copy, supervised all the same.
             return;
         }
         if (child < 0) {

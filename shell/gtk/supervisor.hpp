@@ -14,8 +14,9 @@
 
 namespace lorvane::shell::gtk {
 
-// Forks; returns in the child, which runs the bar. In the parent it never returns. Call
-// before anything starts a thread or opens a connection.
+// In the process the session started: starts this program again as its child (same
+// arguments, same environment) and never returns. In that child: returns at once, and the
+// child runs the bar. Call before anything starts a thread or opens a connection.
 void run_as_supervised_child(const std::string& app_id);
 
 }  // namespace lorvane::shell::gtk
