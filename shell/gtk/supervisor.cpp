@@ -81,6 +81,7 @@ void set_ending_handlers(void (*handler)(int)) {
 // the parent would carry the web engine's allocator without the threads that return its free
 // memory), and it is no one else's to see.
 constexpr const char* child_marker = "LORVANE_SUPERVISED_CHILD";
+constexpr const char* after_crash = "after-crash";
 
 // This process's own arguments, to start the child with.
 std::vector<std::string> own_arguments() {
@@ -100,10 +101,11 @@ std::vector<std::string> own_arguments() {
 
 }  // namespace
 
-void run_as_supervised_child(const std::string& app_id) {
-    if (g_getenv(child_marker) != nullptr) {
+ChildStart run_as_supervised_child(const std::string& app_id) {
+    if (const char* marker = g_getenv(child_marker); marker != nullptr) {
+        const ChildStart start = g_strcmp0(marker, after_crash) == 0 ? ChildStart::AfterCrash : ChildStart::First;
         g_unsetenv(child_marker);
-        return;
+        return start;
     }
     std::vector<std::string> arguments = own_arguments();
     std::vector<char*> argv;
@@ -114,6 +116,7 @@ void run_as_supervised_child(const std::string& app_id) {
     for (const int number : ending_signals) sigaddset(&ending, number);
     const pid_t parent = getpid();
     ReloadPacing pacing;
+    ChildStart start = ChildStart::First;
     for (;;) {
         // Held back while the child is made, so that none arrives before it can be passed on.
         sigset_t before;
@@ -127,18 +130,18 @@ void run_as_supervised_child(const std::string& app_id) {
             sigprocmask(SIG_SETMASK, &before, nullptr);
             if (getppid() != parent) std::raise(SIGTERM);
             if (argv.size() > 1) {
-                g_setenv(child_marker, "1", TRUE);
+                g_setenv(child_marker, start == ChildStart::AfterCrash ? after_crash : "first", TRUE);
                 execv("/proc/self/exe", argv.data());
                 g_unsetenv(child_marker);
             }
             // Not started afresh: the bar runs in this copy, supervised all the same.
-            return;
+            return start;
         }
         if (child < 0) {
             // No child: the bar runs in this process, unsupervised.
             sigprocmask(SIG_SETMASK, &before, nullptr);
             g_printerr("cannot start the bar's process (%s): running it unsupervised\n", g_strerror(errno));
-            return;
+            return start;
         }
         running_child = child;
         set_ending_handlers(pass_on);
@@ -160,6 +163,7 @@ void run_as_supervised_child(const std::string& app_id) {
         for (auto left = wait; left.count() > 0 && ended_by == 0; left -= pause_slice)
             std::this_thread::sleep_for(std::min(left, pause_slice));
         if (ended_by != 0) end_by_signal(ended_by);
+        start = ChildStart::AfterCrash;
     }
 }
 
