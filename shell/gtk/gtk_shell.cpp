@@ -172,7 +172,8 @@ protected:
         const std::string identifier(context.identity.identifier);
         // From here on this is the bar's process, under a parent that starts it again if the
         // web engine ends it.
-        run_as_supervised_child(identifier);
+        // A toggle start that crashed comes back as a plain one: the user's press is long past.
+        if (run_as_supervised_child(identifier) == ChildStart::AfterCrash) setup.start_kind = StartKind::Plain;
         // What the desktop gave a toggle command for the focus, read before GTK takes the
         // startup id out of the environment. It is for this start alone: the browser started
         // later must not present it as its own.

@@ -14,8 +14,13 @@
 
 namespace lorvane::shell::gtk {
 
-// Forks; returns in the child, which runs the bar. In the parent it never returns. Call
-// before anything starts a thread or opens a connection.
-void run_as_supervised_child(const std::string& app_id);
+// How the bar's process came to run.
+enum class ChildStart { First, AfterCrash };
+
+// In the process the session started: starts this program again as its child (same
+// arguments, same environment) and never returns. In that child: returns at once, saying
+// whether it is the first or one started again after a crash, and the child runs the bar.
+// Call before anything starts a thread or opens a connection.
+ChildStart run_as_supervised_child(const std::string& app_id);
 
 }  // namespace lorvane::shell::gtk

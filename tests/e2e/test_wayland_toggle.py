@@ -7,10 +7,12 @@ import os
 import signal
 import time
 
+import subprocess
+
 import dbus
 import pytest
 
-from desktop import EXECUTABLE
+from desktop import EXECUTABLE, output_files
 from test_wayland_launcher import TOP, WaylandLorvane, bar_is_up
 from wayland_desktop import BACKGROUND, WaylandDesktop, wait_for
 
@@ -25,13 +27,26 @@ def sway():
     yield d
     for pid in instances(d):
         os.kill(pid, signal.SIGTERM)
-    wait_for(lambda: not instances(d), what="the instances to end")
+    wait_for(lambda: not processes_of(d), what="the instances to end")
     d.stop()
 
 
 def instances(desktop):
-    """The Lorvane processes of this desktop's session (sway starts the commands of its bindings
-    outside its own process tree)."""
+    """The Lorvane instances of this desktop's session, by the process the session started
+    (sway starts the commands of its bindings outside its own process tree; the bar of each
+    runs in a child of that process)."""
+    found = processes_of(desktop)
+    return [pid for pid in found if parent_of(pid) not in found]
+
+
+def parent_of(pid):
+    try:
+        return int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[1])
+    except OSError:
+        return None
+
+
+def processes_of(desktop):
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -115,3 +130,23 @@ def test_bound_key_starts_an_instance_with_the_bar_up(sway, shots):
     wait_for(lambda: bar_gone(sway), what="the bar sent away")
     time.sleep(0.5)
     assert len(instances(sway)) == 1
+
+
+def test_without_a_tray_host_it_starts_quietly():
+    # No notification-area host on the bus (stock GNOME, a bare sway): the tray icon waits for
+    # one, and the toggle is the way to the bar.
+    desktop = WaylandDesktop(offer_shortcuts=False, bindings=[BINDING], session_user=True, tray_host=False).start()
+    stdout, stderr = output_files(desktop.output)
+    app = subprocess.Popen([str(EXECUTABLE)], env=desktop.env, stdout=open(stdout, "w"), stderr=open(stderr, "w"),
+                           **desktop.as_session_user())
+    try:
+        wait_for(lambda: NO_HOT_KEY in stderr.read_text(), 30, what="the note about the command")
+        key(desktop)
+        key(desktop)
+        wait_for(lambda: bar_shown(desktop), what="the bar up")
+        assert app.poll() is None
+        assert "CRITICAL" not in stderr.read_text() and "CRITICAL" not in stdout.read_text()
+    finally:
+        app.terminate()
+        app.wait(timeout=10)
+        desktop.stop()

@@ -60,7 +60,8 @@ def compositor_account():
 
 
 class WaylandDesktop:
-    def __init__(self, width=1920, height=1080, offer_shortcuts=True, bindings=(), session_user=False):
+    def __init__(self, width=1920, height=1080, offer_shortcuts=True, bindings=(), session_user=False,
+                 tray_host=True):
         """`offer_shortcuts`: whether the stand-in portal offers global shortcuts at all.
         `bindings`: lines for sway's configuration (key bindings), whose commands run with the
         session's environment, as in a user's session.
@@ -71,6 +72,7 @@ class WaylandDesktop:
         self.offer_shortcuts = offer_shortcuts
         self.bindings = list(bindings)
         self.session_user = session_user
+        self.tray_host = tray_host  # whether a notification-area host (the watcher) runs
         self.home = Path(tempfile.mkdtemp(prefix="lorvane-home-"))
         # The output of the programs started here, removed with the desktop.
         self.output = Path(tempfile.mkdtemp(prefix="lorvane-output-"))
@@ -113,6 +115,8 @@ class WaylandDesktop:
         owner = self.compositor_ids if self.session_user and os.geteuid() == 0 else None
         self.bus = PortalBus(offer_shortcuts=self.offer_shortcuts, env=self.env, owner=owner)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+        if not self.tray_host:
+            return
         watcher = subprocess.Popen([PYTHON, str(HERE / "sni_watcher.py")], env=self.env,
                                    stdout=subprocess.PIPE, text=True)
         self.processes.append(watcher)
