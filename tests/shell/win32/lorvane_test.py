@@ -291,8 +291,6 @@ class LorvaneTest(unittest.TestCase):
         run.wait_loaded(start)
         run.wait_hot_key_registered(start)
 
-    # lorvane.exe does not handle a failed web process yet: this passes once it does.
-    @unittest.expectedFailure
     def test_a_dead_web_process_leaves_a_working_bar(self):
         run = self.run_ = Run(self)
         run.wait_loaded()
@@ -325,9 +323,6 @@ class LorvaneTest(unittest.TestCase):
         self.assertIn("call ICoreWebView2::Reload", journal)
         self.assertEqual(sum(line.startswith("call CreateCoreWebView2EnvironmentWithOptions") for line in journal), 2)
 
-    # lorvane.exe neither waits for its script nor tells the view when it is hidden yet, and
-    # it answers an opened address off the loop thread: this passes once all that is mended.
-    @unittest.expectedFailure
     def test_the_order_of_the_programs_calls(self):
         run = self.run_ = Run(self)
         run.wait_loaded()
@@ -362,12 +357,21 @@ class LorvaneTest(unittest.TestCase):
             act()
             if shown:
                 run.wait_shown_centred()
-            wait_for(lambda: (run.main_window() is not None) == shown and visibility_after(start) == str(int(shown)),
+            # What the view was last told matches the window (a dismiss of a hidden window
+            # changes nothing, so it need not tell the view again).
+            wait_for(lambda: (run.main_window() is not None) == shown and visibility_after(0) == str(int(shown)),
                      timeout=30, interval=0.2, what=f"the view told it is {'shown' if shown else 'hidden'}")
         # Opening an address answers the page from another thread: the view is still only
         # touched on the loop thread.
-        run.focus_window(run.main_window())
+        # Sent away and summoned with the hot key, which gives the field the keyboard.
+        for _ in range(2):
+            run.focus_tray()
+            run.press_hot_key()
+        window = run.wait_shown_centred()
+        wait_for(lambda: run.field() == ["input", ""], timeout=10, interval=0.2, what="the field focused")
+        run.focus_window(window)
         run.desktop.type("youtube")
+        wait_for(lambda: run.field() == ["input", "youtube"], timeout=20, interval=0.2, what="the site typed")
         run.desktop.keys("Return")
         wait_for(lambda: run.desktop.opened_addresses(), timeout=SLOW, interval=0.5, what="the browser")
         time.sleep(1)
