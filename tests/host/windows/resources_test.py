@@ -4,6 +4,7 @@ the system's DLLs, with its version information, icon group and manifest.
     python3 resources_test.py <lorvane.exe> <icon.ico>
 """
 
+import os
 import struct
 import sys
 import unittest
@@ -45,6 +46,14 @@ class ExecutableTest(unittest.TestCase):
     def test_x64_graphical_program(self):
         self.assertEqual(self.pe.machine, 0x8664)
         self.assertEqual(self.pe.subsystem, 2)  # Windows GUI: no console window
+
+    def test_stripped_and_small_with_the_symbols_beside_it(self):
+        self.assertLessEqual(len(self.pe.data), 2 * 1024 * 1024)
+        self.assertEqual(self.pe.symbol_count, 0)
+        self.assertEqual([name for name in self.pe.section_names if name.startswith(".debug")], [])
+        self.assertIn(".gnu_debuglink", self.pe.section_names)
+        with open(os.path.join(os.path.dirname(EXE_PATH), "lorvane.debug"), "rb") as f:
+            self.assertGreater(PeFile(f.read()).symbol_count, 0)
 
     def test_imports_only_system_dlls(self):
         dlls = [name.lower() for name in self.pe.imported_dlls()]
