@@ -1,0 +1,239 @@
+"""The installer and the portable zip under Wine: a silent install makes the files, the
+Start-menu shortcut and the registry entries a Windows user expects; the start-at-login value
+is the one the program's own facility writes; the installed program starts; a silent uninstall
+stops a running Lorvane and leaves nothing of ours behind; and on a machine without the
+WebView2 runtime the installer says what to install and installs nothing.
+
+    python3 installer_test.py --package-dir build-win/package --version 0.0.0 --exe lorvane.exe \\
+        --start-at-login-probe P --dialog-probe P --shell-probe P
+
+Each test works in its own copy of the run's Wine prefix (WINEPREFIX), on a virtual desktop."""
+
+import argparse
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+import zipfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
+from desktop import Desktop, wait_for  # noqa: E402
+
+ARGS = None
+SLOW = 180  # Wine starts slowly on a busy machine
+WEBVIEW2_CLIENT = r"Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lorvane"
+FILES = {"lorvane.exe", "WebView2Loader.dll", "WebView2Loader.LICENSE.txt", "LICENSE.txt"}
+
+
+class WinePrefix:
+    """A private copy of the run's prefix with its own wineserver, on a virtual desktop."""
+
+    def __init__(self, test):
+        self.root = Path(tempfile.mkdtemp(prefix="lorvane-installer-"))
+        test.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        self.path = self.root / "prefix"
+        shutil.copytree(os.environ["WINEPREFIX"], self.path, symlinks=True)
+        desktop = Desktop().start()
+        test.addCleanup(desktop.stop)
+        self.env = dict(desktop.env)
+        self.env.update({name: os.environ[name] for name in ("WINEDEBUG", "WINEDLLOVERRIDES")})
+        self.env["WINEPREFIX"] = str(self.path)
+        # Wine mirrors Start-menu shortcuts into the Linux desktop's menus and keeps a record of
+        # them in the registry; Windows does neither.
+        self.env["WINEDLLOVERRIDES"] += ";winemenubuilder.exe=d"
+        test.addCleanup(subprocess.run, ["wineserver", "-k"], env=self.env, check=False)
+        users = [p for p in (self.path / "drive_c/users").iterdir() if p.name != "Public" and not p.is_symlink()]
+        self.user = users[0]
+        self.programs = self.user / "AppData/Local/Programs"
+        self.folder = self.programs / "Lorvane"
+        self.shortcut = self.user / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lorvane.lnk"
+        self.data_folder = self.user / "AppData/Local/com.lorvane.dev"
+
+    def windows_path(self, path):
+        return "C:\\" + str(path.relative_to(self.path / "drive_c")).replace("/", "\\")
+
+    def run(self, *argv, timeout=SLOW):
+        return subprocess.run(["wine", *map(str, argv)], env=self.env, capture_output=True, text=True,
+                              timeout=timeout)
+
+    def start(self, *argv):
+        return subprocess.Popen(["wine", *map(str, argv)], env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+
+    def settle(self):
+        """Waits until every program of the prefix has ended and the registry is on disk."""
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=SLOW, check=False)
+
+    def reg(self, *argv):
+        return self.run("reg", *argv)
+
+    def value(self, key, name):
+        """The data of a registry value as `reg query` prints it, or None."""
+        result = self.reg("query", key, "/v", name)
+        for line in result.stdout.splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) == 3 and parts[0] == name:
+                return parts[2]
+        return None
+
+    def registry_naming_lorvane(self):
+        """The registry's keys and values that name us, as the prefix's files hold them."""
+        self.settle()
+        text = "\n".join((self.path / name).read_text(errors="replace") for name in ("user.reg", "system.reg"))
+        return [line for line in text.splitlines() if "lorvane" in line.lower()]
+
+    def files_named_lorvane(self):
+        return sorted(str(p.relative_to(self.path)) for p in (self.path / "drive_c").rglob("*")
+                      if "lorvane" in p.name.lower())
+
+    def add_runtime(self, hive):
+        """Registers a WebView2 runtime version where its documentation says it is recorded."""
+        key = (r"HKLM\Software\Wow6432Node" + WEBVIEW2_CLIENT[len("Software"):] if hive == "machine"
+               else "HKCU\\" + WEBVIEW2_CLIENT)
+        self.assertion(self.reg("add", key, "/v", "pv", "/t", "REG_SZ", "/d", "120.0.2210.91", "/f"))
+
+    @staticmethod
+    def assertion(result):
+        if result.returncode != 0:
+            raise AssertionError(f"wine failed ({result.returncode}): {result.stderr}")
+
+
+def installer():
+    return Path(ARGS.package_dir) / f"lorvane-{ARGS.version}-setup.exe"
+
+
+class InstallerTest(unittest.TestCase):
+    def install(self, prefix, *switches):
+        result = prefix.run(installer(), "/S", *switches)
+        prefix.settle()
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def uninstall(self, prefix, *switches):
+        # The uninstaller runs on from a copy of itself in the temporary folder; settle waits for it.
+        result = prefix.run(prefix.folder / "uninstall.exe", "/S", *switches)
+        prefix.settle()
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def probe_start_at_login(self, prefix, command):
+        result = prefix.run(ARGS.start_at_login_probe, prefix.windows_path(prefix.folder / "lorvane.exe"), command)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout.splitlines()
+
+    def test_silent_install_and_uninstall(self):
+        prefix = WinePrefix(self)
+        prefix.add_runtime("user")
+        self.install(prefix)
+
+        self.assertEqual({p.name for p in prefix.folder.iterdir()}, FILES | {"uninstall.exe"})
+        self.assertEqual((prefix.folder / "lorvane.exe").read_bytes(), Path(ARGS.exe).read_bytes())
+        self.assertTrue(prefix.shortcut.is_file())
+        link = prefix.shortcut.read_bytes().lower()
+        self.assertTrue(b"lorvane.exe" in link or "lorvane.exe".encode("utf-16-le") in link)
+        exe = prefix.windows_path(prefix.folder / "lorvane.exe")
+        self.assertEqual({name: prefix.value(UNINSTALL_KEY, name) for name in (
+            "DisplayName", "DisplayVersion", "Publisher", "DisplayIcon", "UninstallString",
+            "QuietUninstallString", "InstallLocation")}, {
+            "DisplayName": "Lorvane",
+            "DisplayVersion": ARGS.version,
+            "Publisher": "The Lorvane developers",
+            "DisplayIcon": exe + ",0",
+            "UninstallString": f'"{prefix.windows_path(prefix.folder)}\\uninstall.exe"',
+            "QuietUninstallString": f'"{prefix.windows_path(prefix.folder)}\\uninstall.exe" /S',
+            "InstallLocation": prefix.windows_path(prefix.folder)})
+        size_kb = int(prefix.value(UNINSTALL_KEY, "EstimatedSize"), 16)
+        files_kb = sum(p.stat().st_size for p in prefix.folder.iterdir()) / 1024
+        self.assertLessEqual(abs(size_kb - files_kb), 8, (size_kb, files_kb))
+
+        # Start at login, on by default: the value the program's own switch writes and reads.
+        installed = self.probe_start_at_login(prefix, "show")
+        self.assertEqual(installed[2], "enabled 1")
+        prefix.reg("delete", r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run", "/v", "Lorvane", "/f")
+        prefix.reg("delete", r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run",
+                   "/v", "Lorvane", "/f")
+        self.assertEqual(self.probe_start_at_login(prefix, "show"), ["run (none)", "approved (none)", "enabled 0"])
+        self.probe_start_at_login(prefix, "enable")
+        self.assertEqual(self.probe_start_at_login(prefix, "show"), installed)
+
+        # The installed program starts from its folder, finds the loader beside it, and gets
+        # as far as the web view (which needs a real runtime).
+        started = prefix.run(prefix.folder / "lorvane.exe")
+        self.assertEqual(started.returncode, 101, started.stderr)
+        self.assertIn("WebView2 runtime", started.stderr)
+        self.assertNotIn("WebView2Loader.dll", started.stderr)
+
+        # The data folder stays unless asked for; a silent uninstall keeps it.
+        prefix.data_folder.mkdir(exist_ok=True)
+        (prefix.data_folder / "settings").write_text("kept")
+        self.uninstall(prefix)
+        self.assertFalse(prefix.folder.exists())
+        self.assertFalse(prefix.shortcut.exists())
+        self.assertEqual(prefix.files_named_lorvane(), [str(prefix.data_folder.relative_to(prefix.path))])
+        self.assertEqual(prefix.registry_naming_lorvane(), [])
+
+    def test_without_start_at_login_and_the_user_data_removed_on_request(self):
+        prefix = WinePrefix(self)
+        prefix.add_runtime("machine")
+        self.install(prefix, "/StartAtLogin=no")
+        self.assertEqual(self.probe_start_at_login(prefix, "show"), ["run (none)", "approved (none)", "enabled 0"])
+        self.assertIsNotNone(prefix.value(UNINSTALL_KEY, "DisplayName"))
+        prefix.data_folder.mkdir(exist_ok=True)
+        (prefix.data_folder / "settings").write_text("gone")
+        self.uninstall(prefix, "/RemoveUserData")
+        self.assertEqual(prefix.files_named_lorvane(), [])
+        self.assertEqual(prefix.registry_naming_lorvane(), [])
+
+    def test_uninstall_stops_a_running_lorvane(self):
+        prefix = WinePrefix(self)
+        prefix.add_runtime("user")
+        self.install(prefix)
+        # The window shell with a stand-in view: the same main window the uninstaller closes.
+        running = prefix.start(ARGS.shell_probe)
+        lines = queue.Queue()
+        threading.Thread(target=lambda: [lines.put(line.strip()) for line in running.stdout], daemon=True).start()
+        wait_for(lambda: not lines.empty() and lines.get() == "ready", timeout=SLOW, interval=0.2,
+                 what="the running shell")
+        result = prefix.run(prefix.folder / "uninstall.exe", "/S")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(running.wait(timeout=60), 0)
+        prefix.settle()
+        self.assertFalse(prefix.folder.exists())
+
+    def test_without_the_runtime_it_says_what_to_install_and_installs_nothing(self):
+        prefix = WinePrefix(self)
+        self.assertEqual(prefix.registry_naming_lorvane(), [])
+        setup = prefix.start(installer())
+        dialog = prefix.run(ARGS.dialog_probe, "Lorvane Setup")
+        self.assertEqual(dialog.returncode, 0, "no message came")
+        self.assertIn("needs the Microsoft Edge WebView2 Runtime", dialog.stdout)
+        self.assertIn("https://developer.microsoft.com/microsoft-edge/webview2/", dialog.stdout)
+        self.assertIn("Nothing has been installed.", dialog.stdout)
+        self.assertEqual(setup.wait(timeout=60), 3)
+        # Silent, it ends the same way without asking anyone.
+        self.assertEqual(prefix.run(installer(), "/S").returncode, 3)
+        prefix.settle()
+        self.assertFalse(prefix.folder.exists())
+        self.assertEqual(prefix.files_named_lorvane(), [])
+        self.assertEqual(prefix.registry_naming_lorvane(), [])
+
+
+class PortableZipTest(unittest.TestCase):
+    def test_holds_the_installed_files_in_one_folder(self):
+        with zipfile.ZipFile(Path(ARGS.package_dir) / f"lorvane-{ARGS.version}-portable.zip") as archive:
+            names = {name for name in archive.namelist() if not name.endswith("/")}
+            self.assertEqual(names, {f"Lorvane/{name}" for name in FILES})
+            self.assertEqual(archive.read("Lorvane/lorvane.exe"), Path(ARGS.exe).read_bytes())
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    for option in ("--package-dir", "--version", "--exe", "--start-at-login-probe", "--dialog-probe",
+                   "--shell-probe"):
+        parser.add_argument(option, required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=sys.argv[:1] + rest, verbosity=2)
