@@ -35,6 +35,10 @@ public:
     virtual void focus() = 0;
     // A message from the shell to the page (an event), as JSON text. Loop thread.
     virtual void deliver(std::string_view message) = 0;
+
+    // `gained` runs on the loop thread each time the page itself takes the keyboard focus
+    // (a click into it, or `focus`). One listener; a new one replaces the old.
+    virtual void on_page_focused(std::function<void()> gained) { (void)gained; }
 };
 
 // How a kind of view wants its window made, and how it is made in it. `create` runs on the
