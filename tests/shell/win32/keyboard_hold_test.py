@@ -44,9 +44,8 @@ def key_lines(role, letters):
 
 class Program:
     def __init__(self, test, env, *args):
-        self.errors = open(os.environ.get("HOLD_TRACE_DIR", "/tmp") + f"/hold-{args[0]}.err", "w")
         self.process = subprocess.Popen(["wine", PROBE, *args], env=env, stdout=subprocess.PIPE,
-                                        stderr=self.errors, text=True)
+                                        stderr=subprocess.DEVNULL, text=True)
         test.addCleanup(self.stop)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
