@@ -401,7 +401,7 @@ def main():
             peer = Peer(desktop)
             try:
                 for run in (1, 2):
-                    cpu = {"lorvane": bar.app.process.pid, "kupfer": peer.process.pid}
+                    cpu = {"lorvane": bar.app.bar_pid(), "kupfer": peer.process.pid}
                     times = summon_latency({"lorvane": bar, "kupfer": peer}, rounds, cpu)
                     ours, theirs = times["lorvane"], times["kupfer"]
                     print(f"summon run {run} ({rounds} each): Lorvane {summary(ours)}; kupfer {summary(theirs)}; "

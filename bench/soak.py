@@ -43,7 +43,7 @@ def process_name(pid):
 def weigh(bar):
     """{"host"|"web"|<web process name>: (PSS KiB, anonymous KiB)}; "web" sums the web view's
     processes, and each of them is also listed by name, so that growth can be placed."""
-    host = bar.app.process.pid
+    host = bar.app.bar_pid()
     others = [pid for pid in descendants(host) if pid != host]
     weights = {"host": (pss_kib(host), anonymous_kib(host)),
                "web": (sum(pss_kib(pid) for pid in others), sum(anonymous_kib(pid) for pid in others))}

@@ -27,6 +27,8 @@ packages=(
   python3 python3-pytest python3-dbus python3-gi python3-xlib gir1.2-glib-2.0 gir1.2-gtk-3.0
   # a headless Wayland desktop to test in: compositor, its background, screenshots, typing
   sway swaybg grim wtype libgtk-layer-shell-dev
+  # KDE Plasma's compositor, global-shortcut service and desktop portal, to test the real portal
+  kwin-wayland xdg-desktop-portal-kde qtwayland5
   # checks of the Debian package
   desktop-file-utils appstream lintian
 )

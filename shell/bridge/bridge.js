@@ -76,7 +76,7 @@
   // The page has one window, which the shell knows by its label: requests name no window.
   const windowOp = (op, args) => request("window", op, args);
 
-  // Hot keys: one handler per accelerator text, as the page registered it.
+  // Hot keys: one handler per accelerator text, as the page asked for it.
   const shortcutHandlers = new Map();
   // Events: listener id -> { event, handler }.
   const eventHandlers = new Map();
@@ -122,15 +122,17 @@
       close: () => windowOp("close"),
     },
     shortcuts: {
-      register: (shortcut, handler) =>
-        request("global_shortcut", "register", { shortcut: String(shortcut) }).then(() => {
-          shortcutHandlers.set(String(shortcut), handler);
-        }),
+      // The handler is in place from the moment the key is asked for, and stays when the
+      // desktop refuses the key: the shell presses it from outside the desktop's hot keys too
+      // (a command the user bound to a key), and only ever for keys the page asked for.
+      register: (shortcut, handler) => {
+        shortcutHandlers.set(String(shortcut), handler);
+        return request("global_shortcut", "register", { shortcut: String(shortcut) }).then(() => {});
+      },
       register_shortcuts: (shortcuts, handler) => {
         const list = Array.from(shortcuts, String);
-        return request("global_shortcut", "register_all", { shortcuts: list }).then(() => {
-          for (const shortcut of list) shortcutHandlers.set(shortcut, handler);
-        });
+        for (const shortcut of list) shortcutHandlers.set(shortcut, handler);
+        return request("global_shortcut", "register_all", { shortcuts: list }).then(() => {});
       },
       unregister: (shortcut) =>
         request("global_shortcut", "unregister", { shortcut: String(shortcut) }).then(() => {

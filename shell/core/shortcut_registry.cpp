@@ -29,7 +29,11 @@ void ShortcutRegistry::run(Operation op, const nlohmann::json& args, Done done) 
         if (!accelerator) return done(accelerator.error());
         if (op == Operation::ShortcutIsRegistered) return done(nlohmann::json(backend_.contains(*accelerator)));
         if (auto removed = backend_.remove(*accelerator); !removed) return done(removed.error());
-        page_texts_.erase(to_string(*accelerator));
+        const auto it = page_texts_.find(to_string(*accelerator));
+        if (it != page_texts_.end()) {
+            std::erase(asked_, it->second);
+            page_texts_.erase(it);
+        }
         return done(nlohmann::json(nullptr));
     }
     default:
@@ -48,6 +52,9 @@ void ShortcutRegistry::register_all(const std::vector<std::string>& texts, Done 
         registration->accelerators.push_back(std::move(accelerator).value());
     }
     registration->texts = texts;
+    // Asked for, the key is the page's to be pressed through a command even where the desktop
+    // refuses it, which is where such a command is needed most.
+    asked_ = texts;
     registration->generation = page_generation_;
     registration->done = std::move(done);
     register_next(std::move(registration));
@@ -89,9 +96,12 @@ const std::string* ShortcutRegistry::page_text(std::string_view canonical) const
     return it == page_texts_.end() ? nullptr : &it->second;
 }
 
+const std::string* ShortcutRegistry::command_press_text() const { return asked_.empty() ? nullptr : &asked_.front(); }
+
 void ShortcutRegistry::clear() {
     backend_.remove_all();
     page_texts_.clear();
+    asked_.clear();
     ++page_generation_;
 }
 

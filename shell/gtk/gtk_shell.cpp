@@ -12,9 +12,13 @@
 #include <memory>
 #include <optional>
 
+#include "bus_address.hpp"
+#include "display_loss.hpp"
+#include "focus_activation.hpp"
 #include "gl_free_ui.hpp"
 #include "gobject_ptr.hpp"
 #include "hot_keys.hpp"
+#include "instance_service.hpp"
 #include "loop_state.hpp"
 #include "lorvane/shell/paint_path.hpp"
 #include "lorvane/shell/shell.hpp"
@@ -27,6 +31,7 @@
 #include "process_folder.hpp"
 #include "request_filter.hpp"
 #include "session_bus.hpp"
+#include "supervisor.hpp"
 #include "theme_later.hpp"
 #include "tray_indicator.hpp"
 
@@ -83,6 +88,13 @@ public:
         window->load(home);
     }
 
+    // A toggle from the command: acts as a press of the hot key, with what the desktop gave
+    // the command for the focus.
+    void toggled(const Activation& activation) {
+        if (!bridge) return;
+        bridge->press_from_command(use_activation_for_next_focus(activation));
+    }
+
     ProfileFolders profile;
     std::string home;
     std::optional<Wall> wall;  // unset until the request wall is settled
@@ -96,6 +108,7 @@ public:
     std::unique_ptr<PageBridge> bridge;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<PageRecovery> recovery;
+    std::unique_ptr<InstanceService> instance;
 };
 
 // The one app of this process, for the signal handlers.
@@ -118,10 +131,59 @@ void end_on_signals() {
     }
 }
 
+// What becomes of a start once the session bus has been asked about the running instance.
+enum class Claim { ThisInstance, HandedOver };
+
+// Offers this instance's toggle on the session bus. A plain start waits for the name behind
+// any instance that holds it; a toggle start takes the name when it is free (this process
+// is then the instance, and summons its bar) and otherwise hands its toggle to the holder.
+// Without a bus a plain start goes on without the toggle; a toggle start cannot.
+Result<Claim> offer_toggle(GDBusConnection* bus, const std::string& identifier, StartKind kind,
+                           const Activation& activation, std::unique_ptr<InstanceService>& instance) {
+    if (bus != nullptr) {
+        auto offered = InstanceService::offer(bus, identifier, [](const Activation& activation) {
+            if (current_app != nullptr) current_app->toggled(activation);
+        });
+        if (offered) {
+            instance = std::move(offered).value();
+        } else {
+            g_printerr("%s: lorvane --toggle cannot reach this instance\n", offered.error().message.c_str());
+        }
+    }
+    if (kind == StartKind::Plain) {
+        if (instance) instance->wait_for_name();
+        return Claim::ThisInstance;
+    }
+    if (!instance) return make_error("--toggle reaches the running instance over the session bus, and there is none");
+    // The instance that holds the name may be ending just now: then the name is free again.
+    Error last{};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto free = instance->take_name_if_free();
+        if (!free) return free.error();
+        if (*free) return Claim::ThisInstance;
+        auto handed = hand_toggle_over(bus, identifier, activation);
+        if (handed) return Claim::HandedOver;
+        last = handed.error();
+    }
+    return last;
+}
+
 class GtkShell : public Shell {
 protected:
     Result<void> run_impl(ShellSetup& setup, const AppContext& context) override {
         const std::string identifier(context.identity.identifier);
+        // From here on this is the bar's process, under a parent that starts it again if the
+        // web engine ends it.
+        // A toggle start that crashed comes back as a plain one: the user's press is long past.
+        if (run_as_supervised_child(identifier) == ChildStart::AfterCrash) setup.start_kind = StartKind::Plain;
+        // What the desktop gave a toggle command for the focus, read before GTK takes the
+        // startup id out of the environment. It is for this start alone: the browser started
+        // later must not present it as its own.
+        const Activation activation = activation_from_environment();
+        if (setup.start_kind == StartKind::Toggle) {
+            g_unsetenv("XDG_ACTIVATION_TOKEN");
+            g_unsetenv("DESKTOP_STARTUP_ID");
+        }
         const ProfileFolders profile = profile_folders(identifier);
 
         // The web process starts only when the page is loaded, and its own start is most of the
@@ -131,6 +193,7 @@ protected:
         // 1. The process environment, settled while this is still the only thread: GTK,
         // GLib's D-Bus and worker threads and the web view all read it.
         settle_environment(profile);
+        settle_session_bus_address();
         // Before any other call into Xlib (the EGL set-up below may make one).
         allow_x_calls_from_threads();
         // Without compositing this process draws with cairo alone: the GL stack that GDK and
@@ -138,15 +201,33 @@ protected:
         // is only needed in the web process. With a GPU, everything stays as it is.
         if (paint_path_for(kRenderDeviceFolder) == PaintPath::Uncomposited) keep_gl_out_of_this_process();
 
+        // The running instance: a toggle start hands its toggle over and is done, before any
+        // of the rest is built.
+        std::unique_ptr<InstanceService> instance;
+        {
+            ErrorSlot error;
+            auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+            auto claim = offer_toggle(bus.get(), identifier, setup.start_kind, activation, instance);
+            if (!claim) return claim.error();
+            if (*claim == Claim::HandedOver) std::exit(0);
+        }
+
         // 2. The event loop, on this (the main) thread.
         if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display: GTK could not start");
         start_with_empty_theme();
         auto app = std::make_unique<GtkApp>();
         app->profile = profile;
+        app->instance = std::move(instance);
         app->home = std::string(page_origin) + "/" + std::string(context.window.page);
         current_app = app.get();
         app->loop.set_running(true);
         end_on_signals();
+        leave_when_display_is_lost([] {
+            if (current_app != nullptr) current_app->leave();
+        });
+        // What earlier instances could not remove on their way out (the display went, a
+        // crash, SIGKILL) goes now, before this one adds its own.
+        remove_leftovers_of_ended_instances(identifier);
         // The tray needs the session bus; the bar and its hot key do not. Losing the bus must
         // not end the process.
         app->bus.keep_process_on_close();
@@ -198,6 +279,13 @@ protected:
         if (!window) return window.error();
         app->window = std::move(window).value();
         app->bridge->attach(*app->window);
+        if (setup.start_kind == StartKind::Toggle) {
+            // Started to bring the bar up: as after a first press of the hot key, the hidden
+            // window is minimised, so that the toggle's press (made once the page has asked
+            // for its key) brings it up rather than sending it away.
+            (void)app->window->minimize();
+            app->toggled(activation);
+        }
 
         app->load_page();
 

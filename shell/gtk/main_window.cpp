@@ -15,6 +15,7 @@
 #include "layer_surface.hpp"
 #include "lorvane/shell/paint_path.hpp"
 #include "page_scheme.hpp"
+#include "request_filter.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {
@@ -139,6 +140,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     webkit_settings_set_enable_mediasource(web_settings, FALSE);
     webkit_settings_set_enable_encrypted_media(web_settings, FALSE);
     webkit_settings_set_enable_page_cache(web_settings, FALSE);
+    close_connections_ahead_of_requests(web_settings);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                               content_manager, "settings", web_settings, nullptr));
     if (view == nullptr) return make_error("cannot create the web view");

@@ -128,7 +128,7 @@ void PageBridge::attach(MainWindow& window) {
 
 std::uint32_t PageBridge::last_hot_key_time() const {
     if (last_press_at_us_ == 0 || g_get_monotonic_time() - last_press_at_us_ > press_still_current_us) return 0;
-    return shortcuts_->last_press_time();
+    return last_press_from_command_ ? command_press_time_ : shortcuts_->last_press_time();
 }
 
 void PageBridge::page_changed() {
@@ -165,9 +165,38 @@ void PageBridge::push(std::string_view kind, const nlohmann::json& payload) {
 
 void PageBridge::on_hot_key(const std::string& canonical) {
     last_press_at_us_ = g_get_monotonic_time();
+    last_press_from_command_ = false;
     const std::string* text = shortcut_registry_->page_text(canonical);
     if (text == nullptr) return;
-    push("shortcut", {{"shortcut", *text}, {"state", "Pressed"}});
+    deliver_press(*text);
+}
+
+void PageBridge::press_from_command(std::uint32_t time) {
+    const std::string* text = shortcut_registry_->command_press_text();
+    if (text == nullptr) {
+        pending_command_press_ = time;
+        return;
+    }
+    pending_command_press_.reset();
+    last_press_at_us_ = g_get_monotonic_time();
+    last_press_from_command_ = true;
+    command_press_time_ = time;
+    deliver_press(*text);
+}
+
+void PageBridge::deliver_press(const std::string& page_text) {
+    push("shortcut", {{"shortcut", page_text}, {"state", "Pressed"}});
+}
+
+void PageBridge::hot_key_registration_ended(const std::optional<std::string>& refused) {
+    if (refused && !told_no_hot_key_) {
+        told_no_hot_key_ = true;
+        g_printerr(
+            "no hot key: %s. Bind the command 'lorvane --toggle' to a key in the desktop's keyboard "
+            "settings to summon the bar (lorvane --help says how)\n",
+            refused->c_str());
+    }
+    if (pending_command_press_) press_from_command(*pending_command_press_);
 }
 
 void PageBridge::window_op(Operation op, const nlohmann::json& args, Done done) {
@@ -182,7 +211,16 @@ void PageBridge::open_url(std::string address, Done done) {
 }
 
 void PageBridge::shortcut_op(Operation op, const nlohmann::json& args, Done done) {
-    shortcut_registry_->run(op, args, std::move(done));
+    if (op != Operation::ShortcutRegister && op != Operation::ShortcutRegisterAll) {
+        return shortcut_registry_->run(op, args, std::move(done));
+    }
+    shortcut_registry_->run(op, args, [this, done = std::move(done)](Result<nlohmann::json> result) {
+        std::optional<std::string> refused;
+        if (!result) refused = result.error().message;
+        done(std::move(result));
+        // After the answer, so that a press made now finds the page's handler in place.
+        hot_key_registration_ended(refused);
+    });
 }
 
 void PageBridge::event_op(Operation op, const nlohmann::json& args, Done done) {

@@ -6,6 +6,7 @@
 // login, host commands).
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gobject_ptr.hpp"
@@ -35,6 +36,11 @@ public:
     WebKitUserContentManager* content_manager() const { return content_manager_.get(); }
     // Binds the bridge to the window whose page it serves.
     void attach(MainWindow& window);
+    // A press of the hot key asked for from outside the desktop's hot keys (the toggle
+    // command): the page gets the same event as from the key, under the first accelerator it
+    // asked for, whether or not the desktop gave it that key. Made as soon as the page has
+    // asked when it has not yet. `time`: the X time of the user's input, 0 when unknown.
+    void press_from_command(std::uint32_t time);
     // The X time of the latest hot-key press while it is recent enough to be what the window
     // is being raised for; 0 otherwise.
     std::uint32_t last_hot_key_time() const;
@@ -54,6 +60,8 @@ public:
 private:
     void push(std::string_view kind, const nlohmann::json& payload);
     void on_hot_key(const std::string& canonical);
+    void deliver_press(const std::string& page_text);
+    void hot_key_registration_ended(const std::optional<std::string>& refused);
 
     App& app_;
     std::string window_label_;
@@ -66,6 +74,13 @@ private:
     std::unique_ptr<ShortcutRegistry> shortcut_registry_;
     BridgeGate gate_;
     std::int64_t last_press_at_us_ = 0;  // monotonic clock
+    // The X time of the latest press when it came from the command, which the hot keys do
+    // not know of; 0 when the latest came from the hot keys.
+    std::uint32_t command_press_time_ = 0;
+    bool last_press_from_command_ = false;
+    // A command's press that came before the page had asked for its key.
+    std::optional<std::uint32_t> pending_command_press_;
+    bool told_no_hot_key_ = false;
 };
 
 }  // namespace lorvane::shell::gtk

@@ -1,5 +1,6 @@
 #include "portal_shortcuts.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -16,6 +17,11 @@ constexpr const char* request_interface = "org.freedesktop.portal.Request";
 constexpr const char* session_interface = "org.freedesktop.portal.Session";
 constexpr const char* properties_interface = "org.freedesktop.DBus.Properties";
 constexpr const char* shortcut_description = "Show or hide the Lorvane bar";
+// The session token of this application's first session in each run. Some desktops name the
+// binding after it and bind only the shortcuts that come with CreateSession: a token that
+// stays the same from run to run finds the user's binding again, where a new one would be a
+// new binding whose key the old one still holds.
+constexpr const char* fixed_session_token = "lorvane_bar";
 
 // Response codes of a portal request.
 constexpr guint32 response_success = 0;
@@ -51,6 +57,7 @@ struct PortalShortcuts::State : std::enable_shared_from_this<PortalShortcuts::St
     std::set<std::string> held;                // activated and not yet deactivated
     std::vector<Waiting> waiting;              // adds not yet sent to the portal
     std::vector<Waiting> round;                // adds the portal is working on
+    std::map<std::string, Accelerator> round_wanted;  // the whole set the round binds
     std::map<unsigned, Request> requests;
     unsigned next_request = 0;
     guint activated = 0;
@@ -59,7 +66,9 @@ struct PortalShortcuts::State : std::enable_shared_from_this<PortalShortcuts::St
 
     void start_round();
     void create_session();
+    void list(const std::string& new_session);
     void bind(const std::string& new_session);
+    void take_session(const std::string& new_session, const std::set<std::string>& ids);
     void finish_round(const std::string& failure);
     void close_session(const std::string& path);
 
@@ -111,7 +120,22 @@ Result<std::string> session_handle_of(GVariant* results) {
     return std::string(path);
 }
 
-// The ids of the shortcuts a BindShortcuts response says are bound.
+// The shortcuts to bind, as the portal takes them in CreateSession and BindShortcuts.
+GVariant* shortcuts_variant(const std::map<std::string, Accelerator>& wanted) {
+    GVariantBuilder shortcuts;
+    g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+    for (const auto& [id, accelerator] : wanted) {
+        GVariantBuilder info;
+        g_variant_builder_init(&info, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&info, "{sv}", "description", g_variant_new_string(shortcut_description));
+        g_variant_builder_add(&info, "{sv}", "preferred_trigger",
+                              g_variant_new_string(portal_trigger(accelerator).c_str()));
+        g_variant_builder_add(&shortcuts, "(sa{sv})", id.c_str(), &info);
+    }
+    return g_variant_builder_end(&shortcuts);
+}
+
+// The ids of the shortcuts a BindShortcuts or ListShortcuts response says are bound.
 std::set<std::string> bound_ids_of(GVariant* results) {
     std::set<std::string> ids;
     GVariantPtr shortcuts(g_variant_lookup_value(results, "shortcuts", G_VARIANT_TYPE("a(sa{sv})")));
@@ -249,9 +273,18 @@ void PortalShortcuts::State::start_round() {
 }
 
 void PortalShortcuts::State::create_session() {
+    round_wanted = bound;
+    for (const Waiting& add : round) round_wanted.emplace(to_string(add.accelerator), add.accelerator);
+
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(new_token().c_str()));
+    // The fixed token while no session of ours is open; the session that replaces an open one
+    // needs a token of its own until the old one is closed.
+    const std::string token = session.empty() ? std::string(fixed_session_token) : new_token();
+    g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(token.c_str()));
+    // Desktops that bind only what comes with the session take the shortcuts here; the others
+    // ignore them and bind on BindShortcuts.
+    g_variant_builder_add(&options, "{sv}", "shortcuts", shortcuts_variant(round_wanted));
     call_request(
         "CreateSession", &options, [](GVariant* options) { return g_variant_new_tuple(&options, 1); },
         [weak = weak_from_this()](Result<Response> response) {
@@ -266,32 +299,42 @@ void PortalShortcuts::State::create_session() {
                 state->finish_round(handle.error().message);
                 return;
             }
-            state->bind(*handle);
+            state->list(*handle);
+        });
+}
+
+// A desktop that bound the shortcuts with the session lists them already: asking it to bind
+// them again would only open its settings for the user to confirm what is bound. The others
+// list none of them yet, and are asked to bind.
+void PortalShortcuts::State::list(const std::string& new_session) {
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    call_request(
+        "ListShortcuts", &options,
+        [&](GVariant* options) { return g_variant_new("(o@a{sv})", new_session.c_str(), options); },
+        [weak = weak_from_this(), new_session](Result<Response> response) {
+            auto state = weak.lock();
+            if (!state) return;
+            if (response) {
+                const std::set<std::string> ids = bound_ids_of(response->results.get());
+                const bool all_there = std::all_of(state->round_wanted.begin(), state->round_wanted.end(),
+                                                   [&ids](const auto& wanted) { return ids.contains(wanted.first); });
+                if (all_there) return state->take_session(new_session, ids);
+            }
+            state->bind(new_session);
         });
 }
 
 void PortalShortcuts::State::bind(const std::string& new_session) {
-    std::map<std::string, Accelerator> wanted = bound;
-    for (const Waiting& add : round) wanted.emplace(to_string(add.accelerator), add.accelerator);
-
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     call_request(
         "BindShortcuts", &options,
         [&](GVariant* options) {
-            GVariantBuilder shortcuts;
-            g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
-            for (const auto& [id, accelerator] : wanted) {
-                GVariantBuilder info;
-                g_variant_builder_init(&info, G_VARIANT_TYPE_VARDICT);
-                g_variant_builder_add(&info, "{sv}", "description", g_variant_new_string(shortcut_description));
-                g_variant_builder_add(&info, "{sv}", "preferred_trigger",
-                                      g_variant_new_string(portal_trigger(accelerator).c_str()));
-                g_variant_builder_add(&shortcuts, "(sa{sv})", id.c_str(), &info);
-            }
-            return g_variant_new("(oa(sa{sv})s@a{sv})", new_session.c_str(), &shortcuts, "", options);
+            return g_variant_new("(o@a(sa{sv})s@a{sv})", new_session.c_str(), shortcuts_variant(round_wanted), "",
+                                 options);
         },
-        [weak = weak_from_this(), new_session, wanted](Result<Response> response) {
+        [weak = weak_from_this(), new_session](Result<Response> response) {
             auto state = weak.lock();
             if (!state) return;
             if (!response) {
@@ -299,20 +342,24 @@ void PortalShortcuts::State::bind(const std::string& new_session) {
                 state->finish_round(response.error().message);
                 return;
             }
-            const std::set<std::string> ids = bound_ids_of(response->results.get());
-            if (!state->session.empty()) state->close_session(state->session);
-            state->session = new_session;
-            state->held.clear();
-            state->bound.clear();
-            for (const auto& [id, accelerator] : wanted) {
-                if (ids.contains(id)) state->bound.emplace(id, accelerator);
-            }
-            if (state->bound.empty()) {
-                state->close_session(new_session);
-                state->session.clear();
-            }
-            state->finish_round("");
+            state->take_session(new_session, bound_ids_of(response->results.get()));
         });
+}
+
+// The new session holds the round's shortcuts that the desktop bound, and replaces the old.
+void PortalShortcuts::State::take_session(const std::string& new_session, const std::set<std::string>& ids) {
+    if (!session.empty()) close_session(session);
+    session = new_session;
+    held.clear();
+    bound.clear();
+    for (const auto& [id, accelerator] : round_wanted) {
+        if (ids.contains(id)) bound.emplace(id, accelerator);
+    }
+    if (bound.empty()) {
+        close_session(new_session);
+        session.clear();
+    }
+    finish_round("");
 }
 
 // Ends the round: each add in it learns whether its shortcut is bound now.

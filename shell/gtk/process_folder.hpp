@@ -23,4 +23,9 @@ std::string make_temporary_process_folder(std::string_view app_id);
 // on its way out.
 void remove_sandbox_records();
 
+// Removes what instances that are no longer running left behind when they could not clean up
+// (the display went, a crash, SIGKILL): their process folders and their sandbox records. Only
+// folders named after this application and a process that is gone are touched.
+void remove_leftovers_of_ended_instances(std::string_view app_id);
+
 }  // namespace lorvane::shell::gtk

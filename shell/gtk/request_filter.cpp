@@ -4,7 +4,10 @@
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "gobject_ptr.hpp"
 #include "lorvane/shell/request_rules.hpp"
@@ -26,6 +29,8 @@ constexpr std::string_view digest_suffix = ".sha256";
 // The last resort when neither folder of the profile can hold the compiled filter: a fresh
 // private folder under the system's temporary folder, for this start only.
 constexpr std::string_view scratch_pattern = "lorvane-requests-XXXXXX";
+// What a folder must have free to take the compiled filter (a few kilobytes) and its digest.
+constexpr std::uint64_t filter_room = 256 * 1024;
 
 struct FilterUnref {
     void operator()(WebKitUserContentFilter* filter) const { webkit_user_content_filter_unref(filter); }
@@ -154,7 +159,26 @@ void saved(GObject* source, GAsyncResult* result, gpointer data) {
     put_up(*attempt, store, filter.get());
 }
 
+// Why the folder cannot take a freshly compiled filter, or "" when it can. The web view
+// compiles into a file in the system's temporary folder and then moves it into the store; when
+// the move fails it leaves that file behind, so a folder that cannot take the file is not
+// handed to it at all.
+std::string cannot_take_filter(const std::string& folder) {
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return g_strerror(errno);
+    if (access(folder.c_str(), W_OK) != 0) return g_strerror(errno);
+    struct statvfs disk {};
+    if (statvfs(folder.c_str(), &disk) == 0 && static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < filter_room)
+        return "no room for the filter";
+    return {};
+}
+
 void compile(std::unique_ptr<Attempt> attempt, WebKitUserContentFilterStore* store) {
+    if (const std::string problem = attempt->in_scratch ? std::string() : cannot_take_filter(attempt->folder);
+        !problem.empty()) {
+        attempt->failures += "\n  " + attempt->folder + ": " + problem;
+        try_next(std::move(attempt));
+        return;
+    }
     // A digest left from an earlier file must not vouch for the one about to be written.
     g_remove(attempt->digest_file().c_str());
     // The store keeps itself alive while it works; the attempt lives until `saved`.
@@ -209,6 +233,17 @@ void try_next(std::unique_ptr<Attempt> attempt) {
 }
 
 }  // namespace
+
+void close_connections_ahead_of_requests(WebKitSettings* settings) {
+    std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
+        webkit_settings_get_all_features(), webkit_feature_list_unref);
+    for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+        const std::string_view name = webkit_feature_get_identifier(feature);
+        if (name == "LinkPreconnect" || name == "LinkDNSPrefetch" || name == "LinkPreconnectEarlyHints")
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+}
 
 void install_request_filter(WebKitUserContentManager* manager, std::span<const std::string_view> remote_origins,
                             std::vector<std::string> store_folders, std::function<void(Wall)> ready) {

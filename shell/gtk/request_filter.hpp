@@ -16,6 +16,7 @@
 #include <vector>
 
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitSettings WebKitSettings;
 
 namespace lorvane::shell::gtk {
 
@@ -23,5 +24,10 @@ enum class Wall { Up, Down };
 
 void install_request_filter(WebKitUserContentManager* manager, std::span<const std::string_view> remote_origins,
                             std::vector<std::string> store_folders, std::function<void(Wall)> ready);
+
+// Turns off the engine's own connections ahead of a request (link preconnection and host-name
+// prefetching): a followed link has the network process look up and connect to its host
+// before the navigation is even decided, past the request wall, which sees only requests.
+void close_connections_ahead_of_requests(WebKitSettings* settings);
 
 }  // namespace lorvane::shell::gtk

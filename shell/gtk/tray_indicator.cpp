@@ -6,6 +6,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include "display_kind.hpp"
 #include "gobject_ptr.hpp"
 #include "loop_state.hpp"
 #include "process_folder.hpp"
@@ -108,6 +109,15 @@ Result<std::unique_ptr<TrayIndicator>> TrayIndicator::create(std::string_view ap
         tray->items_.push_back(std::move(owned));
     }
 
+    if (display_kind() != DisplayKind::X11) {
+        // Without a notification-area host the indicator falls back to an icon of the old X11
+        // system tray, which a Wayland display cannot hold (GTK complains at start that the
+        // icon has no widget). There the icon simply waits for a host to appear.
+        auto* indicator_class = static_cast<AppIndicatorClass*>(g_type_class_ref(APP_INDICATOR_TYPE));
+        indicator_class->fallback = nullptr;
+        indicator_class->unfallback = nullptr;
+        g_type_class_unref(indicator_class);
+    }
     tray->indicator_ = GObjectPtr<AppIndicator>::adopt(
         app_indicator_new_with_path(std::string(app_id).c_str(), icon_name.c_str(),
                                     APP_INDICATOR_CATEGORY_APPLICATION_STATUS, tray->icon_dir_.c_str()));

@@ -41,6 +41,14 @@ def close_to(actual, expected, tolerance=3):
     return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
 
+def output_files(folder, name="lorvane"):
+    """Fresh paths for one program's standard output and error in `folder`."""
+    fd, stdout = tempfile.mkstemp(prefix=f"{name}-", suffix=".stdout", dir=folder)
+    os.close(fd)
+    stdout = Path(stdout)
+    return stdout, stdout.with_suffix(".stderr")
+
+
 def install_browser(home):
     """Makes the stand-in browser the default for web addresses in the home folder `home`."""
     apps = home / ".local/share/applications"
@@ -68,6 +76,9 @@ class Desktop:
         self.compositor_at_start = compositor
         self.compositor = None
         self.home = Path(tempfile.mkdtemp(prefix="lorvane-home-"))
+        # The output of the programs started here: outside the home folder, whose files the
+        # tests compare, and removed with the desktop.
+        self.output = Path(tempfile.mkdtemp(prefix="lorvane-output-"))
         self.runtime = Path(tempfile.mkdtemp(prefix="lorvane-run-"))
         os.chmod(self.runtime, 0o700)
         self.processes = []
@@ -151,6 +162,7 @@ class Desktop:
     def stop(self):
         stop_processes(self.processes)
         shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.output, ignore_errors=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     # -- the files a program wrote -------------------------------------------------------
@@ -269,6 +281,30 @@ class LorvaneWindow:
         return int(value.value[0]) == self.window.id
 
 
+def parent_of(pid):
+    try:
+        return int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def bar_process(pid):
+    """The process that runs the bar: the child of `pid` that runs the same program (the bar
+    runs under a parent that starts it again after a crash), else `pid` itself."""
+    try:
+        program = os.readlink(f"/proc/{pid}/exe")
+    except OSError:
+        return pid
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit() and parent_of(int(entry.name)) == pid:
+            try:
+                if os.readlink(entry / "exe") == program:
+                    return int(entry.name)
+            except OSError:
+                continue
+    return pid
+
+
 def find_main_window(desktop, pid=None):
     """The window 'main'; with `pid`, only that process's (a stopped Lorvane's window may linger
     for a moment on a loaded machine, and must not be taken for the new one's)."""
@@ -281,7 +317,7 @@ def find_main_window(desktop, pid=None):
         if pid is None:
             return True
         value = window.get_full_property(wm_pid, Xatom.CARDINAL)
-        return value is not None and len(value.value) and int(value.value[0]) == pid
+        return value is not None and len(value.value) and pid in (int(value.value[0]), parent_of(int(value.value[0])))
 
     def search(window):
         try:
@@ -354,8 +390,7 @@ class Lorvane:
         """`prepare`: shell commands run as root in a private mount namespace just before the
         executable starts there (to make a folder read-only, say)."""
         self.desktop = desktop
-        self.stdout_path = desktop.home.parent / f"{desktop.home.name}.stdout"
-        self.stderr_path = desktop.home.parent / f"{desktop.home.name}.stderr"
+        self.stdout_path, self.stderr_path = output_files(desktop.output)
         argv = [str(executable or EXECUTABLE), *args]
         if prepare is not None:
             argv = ["unshare", "--mount", "--propagation", "private", "sh", "-ec", prepare + '\nexec "$@"', "sh", *argv]
@@ -374,6 +409,10 @@ class Lorvane:
             return tray if tray.labels() else None
         except (LookupError, dbus.DBusException):
             return None
+
+    def bar_pid(self):
+        """The process that runs the bar, which owns the window (self.process is its parent)."""
+        return bar_process(self.process.pid)
 
     def first_hot_key_press(self, press):
         """Right after start the window is hidden but not minimised, so the first press of the

@@ -4,6 +4,7 @@ started on it by activation: what answers is the stand-in, or nobody."""
 
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 from pathlib import Path
@@ -21,6 +22,7 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
   <type>session</type>
   <listen>unix:dir={folder}</listen>
   <policy context="default">
+    <allow user="*"/>
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>
@@ -30,14 +32,21 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 
 
 class PortalBus:
-    def __init__(self, offer_shortcuts=True, env=None):
+    def __init__(self, offer_shortcuts=True, env=None, owner=None):
+        """`owner`: (uid, gid) to run the bus as, the session's user, when that is not us (its
+        socket is then theirs; every user may connect, as the tests reach it as root)."""
         self.folder = Path(tempfile.mkdtemp(prefix="lorvane-bus-"))
         config = self.folder / "bus.conf"
         config.write_text(BUS_CONFIG.format(folder=self.folder))
         self.env = dict(env or {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"})
         self.processes = []
+        as_owner = {}
+        if owner is not None:
+            os.chown(self.folder, *owner)
+            as_owner = {"user": owner[0], "group": owner[1], "extra_groups": []}
         daemon = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
-                                  env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                  env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                  **as_owner)
         self.processes.append(daemon)
         self.address = daemon.stdout.readline().strip()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
@@ -63,6 +72,4 @@ class PortalBus:
     def stop(self):
         self.bus.close()
         stop_processes(self.processes)
-        for child in self.folder.iterdir():
-            child.unlink()
-        self.folder.rmdir()
+        shutil.rmtree(self.folder, ignore_errors=True)

@@ -105,6 +105,10 @@ class Control:
         self.timing = "normal"            # "normal" | "early" | "late"
         self.redirect_handle = False      # answer on a request path the caller did not build
         self.session_handle_type = "s"    # how CreateSession's result names the session
+        # As Plasma 5.27's portal does: bind the shortcuts that come with CreateSession (and
+        # only those), and open the desktop's settings at every BindShortcuts.
+        self.bind_at_create = False
+        self.settings_opened = 0
         self.calls = []                   # what callers asked, for the test to inspect
 
 
@@ -159,7 +163,14 @@ class Portal(dbus.service.Object):
         path = f"{PORTAL_PATH}/session/{sender_element(sender)}/{session_token}"
         if path in self.sessions:
             raise PortalError(f"session {path} exists")
-        self.sessions[path] = Session(self, path, sender)
+        session = self.sessions[path] = Session(self, path, sender)
+        if self.control.bind_at_create:
+            session.shortcuts = {
+                str(shortcut_id): {"description": str(info.get("description", "")),
+                                   "trigger_description": str(info.get("preferred_trigger", ""))}
+                for shortcut_id, info in options.get("shortcuts", [])
+            }
+            session.bound = bool(session.shortcuts)
         handle = dbus.String(path) if self.control.session_handle_type == "s" else dbus.ObjectPath(path)
         return self._answer(request, SUCCESS, {"session_handle": handle})
 
@@ -168,6 +179,10 @@ class Portal(dbus.service.Object):
         wanted = [[str(i), {k: str(v) for k, v in info.items()}] for i, info in shortcuts]
         self.control.calls.append(["BindShortcuts", str(session_handle), wanted])
         session = self._session(session_handle, sender)
+        if self.control.bind_at_create:
+            self.control.settings_opened += 1
+            request = self._request(sender, options)
+            return self._answer(request, SUCCESS, {"shortcuts": self._listing(session)})
         if session.bound:
             # A session's shortcuts are bound once; a caller that wants another set makes a
             # new session.
@@ -266,6 +281,14 @@ class ControlObject(dbus.service.Object):
         if signature not in ("s", "o"):
             raise PortalError(f"session handle type must be 's' or 'o', not {signature!r}")
         self.control.session_handle_type = str(signature)
+
+    @dbus.service.method(CONTROL, in_signature="b", out_signature="")
+    def SetBindAtCreate(self, bind_at_create):
+        self.control.bind_at_create = bool(bind_at_create)
+
+    @dbus.service.method(CONTROL, in_signature="", out_signature="u")
+    def SettingsOpened(self):
+        return self.control.settings_opened
 
     @dbus.service.method(CONTROL, in_signature="", out_signature="s")
     def Calls(self):

@@ -56,11 +56,14 @@ class Listener:
                 connection, _ = self.socket.accept()
             except OSError:
                 return
+            # Recorded at once: a connection opened ahead of a request may never send a byte.
+            index = len(self.seen)
+            self.seen.append("(connected)")
             connection.settimeout(2)
             try:
-                self.seen.append(connection.recv(200).decode(errors="replace").split("\r\n")[0])
+                self.seen[index] = connection.recv(200).decode(errors="replace").split("\r\n")[0] or "(connected)"
             except OSError:
-                self.seen.append("(connected)")
+                pass
             connection.close()
 
     def close(self):
@@ -199,7 +202,7 @@ def test_the_page_loads_no_file_and_reaches_no_origin_but_its_own(probe, listene
     # The listener itself answers a connection: its silence below is the page's doing.
     with socket.create_connection(("127.0.0.1", listener.port)) as own:
         own.sendall(b"GET /self-check HTTP/1.0\r\n\r\n")
-    wait_for(lambda: listener.seen, what="the listener's self-check")
+    wait_for(lambda: listener.seen == ["GET /self-check HTTP/1.0"], what="the listener's self-check")
     assert_walled(probe, listener, ["GET /self-check HTTP/1.0"])
 
 
@@ -213,6 +216,7 @@ def assert_walled(probe, listener, seen):
     for name in ["file.fetch", "net.fetch", "net.localhost"]:
         assert r(name)["value"].startswith("refused"), name
     assert r("net.socket")["value"] == "refused"
+    assert r("net.links")["ok"], "a followed link took the page away"
     time.sleep(1)
     assert listener.seen == seen
 
@@ -280,10 +284,10 @@ def test_messages_pushed_to_the_page_do_not_stay_in_the_host(desktop, probe):
         assert probe.result("flood.done")["ok"], probe.result("flood.done")
 
     flood(1)  # warm-up: the allocator's and the web view's own first growth
-    before = pss_kib(probe.process.pid)
+    before = pss_kib(probe.bar_pid())
     flood(2)
     flood(3)
-    grown_mib = (pss_kib(probe.process.pid) - before) / 1024
+    grown_mib = (pss_kib(probe.bar_pid()) - before) / 1024
     # 800 pushes of 100 KB: kept, they would add some 80 MiB.
     assert grown_mib < 20, f"the host grew by {grown_mib:.1f} MiB"
 

@@ -66,11 +66,11 @@ def paused(app):
     stopped = []
 
     def pause():
-        os.kill(app.process.pid, signal.SIGSTOP)
+        os.kill(app.bar_pid(), signal.SIGSTOP)
         stopped.append(True)
 
     def resume():
-        os.kill(app.process.pid, signal.SIGCONT)
+        os.kill(app.bar_pid(), signal.SIGCONT)
         stopped.clear()
 
     yield pause, resume

@@ -74,13 +74,20 @@ def test_a_full_cache_disk_leaves_the_bar_painting_and_searching(desktop, start)
     assert "process crashed" not in app.stderr()
 
 
+def profile_folders_read_only(desktop):
+    folders = (desktop.home / ".cache", desktop.home / ".local/share")
+    return "\n".join(f'mkdir -p "{folder}"\n' + read_only(folder) for folder in folders)
+
+
+@pytest.mark.parametrize("prepare", [profile_disks_full, profile_folders_read_only])
 def test_a_request_filter_no_profile_folder_can_hold_is_compiled_in_a_temporary_folder(
-        desktop, listener, temporary):  # noqa: F811
-    probe = start_probe(desktop, listener, prepare=profile_disks_full(desktop))
+        desktop, listener, temporary, prepare):  # noqa: F811
+    probe = start_probe(desktop, listener, prepare=prepare(desktop))
     try:
         assert_walled(probe, listener, [])
         assert "compiled in a temporary folder, now removed" in probe.console()
-        assert not list(temporary.glob("lorvane-requests-*"))
+        # Nothing of the compilation stays in the temporary folder.
+        assert sorted(p.name for p in temporary.iterdir()) == []
     finally:
         probe.stop()
 

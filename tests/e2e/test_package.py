@@ -54,7 +54,7 @@ def tray_of(desktop):
 
 def test_menu_entry_starts_the_installed_program_from_its_absolute_path(desktop):
     # To a file, not a pipe: the program inherits the launcher's output and keeps it open.
-    output = desktop.home.parent / f"{desktop.home.name}.launch"
+    output = desktop.output / "menu-launch.txt"
     with open(output, "w") as out:
         subprocess.run([PYTHON, "-c", LAUNCH_FROM_MENU], env=desktop.env, stdout=out, stderr=subprocess.STDOUT,
                        timeout=30, check=True)

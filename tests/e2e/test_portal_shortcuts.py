@@ -16,6 +16,7 @@ PROBE = BUILD / "tests/shell/gtk/portal_probe"
 SUMMON = "Ctrl+`"
 MARKER = "Alt+F9"  # a second shortcut, pressed after the others to know they have all arrived
 PATIENCE = 20.0
+FIXED_TOKEN = "lorvane_bar"
 
 
 class Probe:
@@ -93,12 +94,17 @@ def test_binds_through_the_portal_and_reports_each_press_once(bus, probe):
     assert probe.ask(f"add {SUMMON}") == f"added {SUMMON}"
     assert probe.ask(f"contains {SUMMON}") == f"contains {SUMMON} yes"
 
-    create, bind = bus.calls()
+    create, listed, bind = bus.calls()
     sender = probe.unique_name[1:].replace(".", "_")
     assert create[0] == "CreateSession"
-    assert create[1]["handle_token"] and create[1]["session_handle_token"]
-    assert create[1]["handle_token"] != create[1]["session_handle_token"]
-    session = f"/org/freedesktop/portal/desktop/session/{sender}/{create[1]['session_handle_token']}"
+    assert create[1]["handle_token"] and create[1]["handle_token"] != create[1]["session_handle_token"]
+    # The first session of a run always has the same token (desktops name the binding after it),
+    # and carries the shortcuts already, for the desktops that bind only those.
+    assert create[1]["session_handle_token"] == FIXED_TOKEN
+    assert "CTRL+grave" in create[1]["shortcuts"]
+    session = f"/org/freedesktop/portal/desktop/session/{sender}/{FIXED_TOKEN}"
+    # This desktop binds on BindShortcuts: the session lists nothing bound until then.
+    assert listed == ["ListShortcuts", session]
     assert bind == ["BindShortcuts", session,
                     [[SUMMON, {"description": "Show or hide the Lorvane bar", "preferred_trigger": "CTRL+grave"}]]]
 
@@ -179,6 +185,23 @@ def test_a_session_the_desktop_closes_takes_its_shortcuts_along(bus, probe):
     assert probe.ask(f"add {MARKER}") == f"added {MARKER}"
     bus.press(SUMMON)
     assert probe.presses_before_marker() == [f"pressed {SUMMON}"]
+
+
+def test_a_desktop_that_binds_with_the_session_is_not_asked_to_bind_again(bus):
+    # Plasma 5.27's portal binds the shortcuts that come with CreateSession, and opens System
+    # Settings at every BindShortcuts: a start must not bring that window up.
+    bus.control.SetBindAtCreate(True)
+    for run in range(2):
+        probe = Probe(bus)
+        assert probe.ask(f"add {SUMMON}") == f"added {SUMMON}"
+        assert bus.press(SUMMON) == 1
+        assert probe.next_line() == f"pressed {SUMMON}"
+        assert probe.stop() == 0
+        wait_for(lambda: bus.sessions() == {}, timeout=PATIENCE, what="the session closed")
+    assert [call[0] for call in bus.calls()] == ["CreateSession", "ListShortcuts"] * 2
+    # The same token from run to run, so the desktop finds its binding again.
+    assert {call[1]["session_handle_token"] for call in bus.calls() if call[0] == "CreateSession"} == {FIXED_TOKEN}
+    assert bus.control.SettingsOpened() == 0
 
 
 def test_quitting_closes_the_session(bus, probe):

@@ -138,7 +138,7 @@ def test_launch_arguments_change_nothing(desktop):
 def test_every_way_out_leaves_the_runtime_folder_as_it_was_and_the_profile_private(desktop, way_out):
     before = set(desktop.runtime.rglob("*"))
     app = Lorvane(desktop).wait_ready()
-    pid = app.process.pid
+    pid = app.bar_pid()
     ours = desktop.runtime / f"com.lorvane.dev-{pid}"
     assert (ours / "tray-icon.png").exists()
     app.tray.choose("Hide")
@@ -167,7 +167,7 @@ def test_the_web_process_runs_in_a_sandbox_of_its_own(lorvane):
 
     from test_recovery import web_processes
     web = wait_for(lambda: web_processes(lorvane.process.pid), what="the web process")
-    host = namespaces(lorvane.process.pid)
+    host = namespaces(lorvane.bar_pid())
     for pid in web:
         theirs = namespaces(pid)
         assert all(theirs[kind] != host[kind] for kind in host), (pid, theirs, host)
@@ -192,4 +192,5 @@ def test_without_a_gpu_only_the_web_process_loads_the_gl_driver(lorvane):
     # The web process keeps its EGL display, on the software driver (it cannot start without).
     wait_for(lambda: (web := web_processes(lorvane.process.pid)) and all(gl_drivers(pid) for pid in web),
              timeout=20, what="the web process with its GL driver")
+    assert gl_drivers(lorvane.bar_pid()) == set()
     assert gl_drivers(lorvane.process.pid) == set()

@@ -9,7 +9,7 @@ from types import SimpleNamespace
 
 import pytest
 
-from desktop import EXECUTABLE, Tray, blend, close_to
+from desktop import EXECUTABLE, Tray, blend, close_to, output_files
 from wayland_desktop import BACKGROUND, WaylandDesktop, wait_for
 from x_server import start_x_server
 
@@ -27,10 +27,10 @@ class WaylandLorvane:
 
     def __init__(self, desktop, env=None):
         self.desktop = desktop
-        self.stdout_path = desktop.home.parent / f"{desktop.home.name}.stdout"
-        self.stderr_path = desktop.home.parent / f"{desktop.home.name}.stderr"
+        self.stdout_path, self.stderr_path = output_files(desktop.output)
         self.process = subprocess.Popen([str(EXECUTABLE)], env=env or desktop.env,
-                                        stdout=open(self.stdout_path, "w"), stderr=open(self.stderr_path, "w"))
+                                        stdout=open(self.stdout_path, "w"), stderr=open(self.stderr_path, "w"),
+                                        **desktop.as_session_user())
         self.tray = wait_for(self._tray, 30, what="the tray item")
 
     def _tray(self):

@@ -60,11 +60,22 @@ def compositor_account():
 
 
 class WaylandDesktop:
-    def __init__(self, width=1920, height=1080, offer_shortcuts=True):
-        """`offer_shortcuts`: whether the stand-in portal offers global shortcuts at all."""
+    def __init__(self, width=1920, height=1080, offer_shortcuts=True, bindings=(), session_user=False,
+                 tray_host=True):
+        """`offer_shortcuts`: whether the stand-in portal offers global shortcuts at all.
+        `bindings`: lines for sway's configuration (key bindings), whose commands run with the
+        session's environment, as in a user's session.
+        `session_user`: the whole session (bus, compositor, and the programs a test starts with
+        `as_session_user`) runs as the compositor's user, as a real one runs as one user; only
+        the tests themselves reach in from outside."""
         self.width, self.height = width, height
         self.offer_shortcuts = offer_shortcuts
+        self.bindings = list(bindings)
+        self.session_user = session_user
+        self.tray_host = tray_host  # whether a notification-area host (the watcher) runs
         self.home = Path(tempfile.mkdtemp(prefix="lorvane-home-"))
+        # The output of the programs started here, removed with the desktop.
+        self.output = Path(tempfile.mkdtemp(prefix="lorvane-output-"))
         self.processes = []
         self.bus = None
         uid, gid = compositor_account()
@@ -84,6 +95,16 @@ class WaylandDesktop:
             "NO_AT_BRIDGE": "1",
         }
         install_browser(self.home)
+        if session_user:
+            for folder in [self.home, *self.home.rglob("*")]:
+                os.chown(folder, uid, gid)
+
+    def as_session_user(self):
+        """subprocess arguments that run a program as the session's user."""
+        if not self.session_user or os.geteuid() != 0:
+            return {}
+        uid, gid = self.compositor_ids
+        return {"user": uid, "group": gid, "extra_groups": []}
 
     def start(self):
         self._start_bus()
@@ -91,8 +112,11 @@ class WaylandDesktop:
         return self
 
     def _start_bus(self):
-        self.bus = PortalBus(offer_shortcuts=self.offer_shortcuts, env=self.env)
+        owner = self.compositor_ids if self.session_user and os.geteuid() == 0 else None
+        self.bus = PortalBus(offer_shortcuts=self.offer_shortcuts, env=self.env, owner=owner)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+        if not self.tray_host:
+            return
         watcher = subprocess.Popen([PYTHON, str(HERE / "sni_watcher.py")], env=self.env,
                                    stdout=subprocess.PIPE, text=True)
         self.processes.append(watcher)
@@ -107,7 +131,8 @@ class WaylandDesktop:
             "default_border none\n"
             "default_floating_border none\n"
             "focus_follows_mouse no\n"
-            "for_window [app_id=\"lorvane-floating\"] floating enable\n")
+            "for_window [app_id=\"lorvane-floating\"] floating enable\n"
+            + "".join(line + "\n" for line in self.bindings))
         os.chown(config, *self.compositor_ids)
         uid, gid = self.compositor_ids
         compositor_env = {
@@ -120,6 +145,12 @@ class WaylandDesktop:
             "WLR_HEADLESS_OUTPUTS": "1",
             "LANG": "C.UTF-8",
         }
+        if self.bindings or self.session_user:
+            # What a session hands its compositor, and so the commands it runs for key bindings.
+            compositor_env.update({name: value for name, value in self.env.items()
+                                   if name not in ("PATH", "LANG")})
+            if os.geteuid() == 0 and not self.session_user:
+                compositor_env["HOME"] = "/nonexistent"
         self.log = open(self.home / "sway.log", "w")
         sway = subprocess.Popen(["sway", "--config", str(config)], env=compositor_env,
                                 stdout=self.log, stderr=subprocess.STDOUT,
@@ -146,6 +177,7 @@ class WaylandDesktop:
             self.bus.stop()
         processes.stop_processes(self.processes, grace=5)
         shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.output, ignore_errors=True)
         shutil.rmtree(self.runtime, ignore_errors=True)
 
     def opened_addresses(self):
@@ -168,6 +200,11 @@ class WaylandDesktop:
         for key in keys:
             argv += ["-k", key]
         subprocess.run(argv, env=self.env, check=True, timeout=60)
+
+    def keys_with_modifier(self, modifier, key):
+        """One key pressed with a modifier held, e.g. ("ctrl", "grave")."""
+        subprocess.run(["wtype", "-s", str(self.KEYBOARD_SETTLE_MS), "-M", modifier, "-k", key, "-m", modifier],
+                       env=self.env, check=True, timeout=60)
 
     def screenshot(self, path=None):
         """What the output shows now; saved as a PNG at `path` too, for a person to look at."""

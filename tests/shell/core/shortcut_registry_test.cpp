@@ -153,5 +153,26 @@ TEST_F(ShortcutRegistryTest, ARegistrationOfAnOldPageRecordsNothing) {
     EXPECT_EQ(std::count(keyboard_.log.begin(), keyboard_.log.end(), "add Ctrl+B"), 0);
 }
 
+TEST_F(ShortcutRegistryTest, ACommandPressesTheFirstKeyThePageAskedForEvenWhenRefused) {
+    EXPECT_EQ(registry_.command_press_text(), nullptr);
+    keyboard_.taken_elsewhere.insert("Ctrl+`");
+    ASSERT_FALSE(run(Operation::ShortcutRegisterAll, {{"shortcuts", {"control+backquote", "Ctrl+K"}}}).ok());
+    ASSERT_NE(registry_.command_press_text(), nullptr);
+    EXPECT_EQ(*registry_.command_press_text(), "control+backquote");
+
+    // A later registration replaces it; giving the key back or a new page drops it.
+    keyboard_.taken_elsewhere.clear();
+    ASSERT_TRUE(run(Operation::ShortcutRegister, {{"shortcut", "Ctrl+J"}}).ok());
+    EXPECT_EQ(*registry_.command_press_text(), "Ctrl+J");
+    ASSERT_TRUE(run(Operation::ShortcutUnregister, {{"shortcut", "ctrl+j"}}).ok());
+    EXPECT_EQ(registry_.command_press_text(), nullptr);
+    ASSERT_TRUE(run(Operation::ShortcutRegister, {{"shortcut", "Ctrl+J"}}).ok());
+    registry_.clear();
+    EXPECT_EQ(registry_.command_press_text(), nullptr);
+    // An unreadable list is no request at all.
+    ASSERT_FALSE(run(Operation::ShortcutRegisterAll, {{"shortcuts", {"Ctrl+Nope"}}}).ok());
+    EXPECT_EQ(registry_.command_press_text(), nullptr);
+}
+
 }  // namespace
 }  // namespace lorvane::shell

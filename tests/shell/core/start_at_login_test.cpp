@@ -47,7 +47,7 @@ TEST(DesktopExec, QuotingAndEscaping) {
         {"/opt/`id`/lorvane", {}, R"("/opt/\\`id\\`/lorvane")"},
         {R"(/opt/back\slash/lorvane)", {}, R"("/opt/back\\\\slash/lorvane")"},
         {"/opt/it's/lorvane", {}, R"("/opt/it's/lorvane")"},
-        {"/opt/50%/lorvane", {"%u"}, "/opt/50%%/lorvane %%u"},
+        {"/usr/bin/lorvane", {"%u", "50%"}, "/usr/bin/lorvane %%u 50%%"},
         {"/opt/tab\there", {}, R"("/opt/tab\there")"},
         {"/usr/bin/lorvane", {"", "two words", "a&b"}, R"(/usr/bin/lorvane "" "two words" "a&b")"},
         {"/opt/caf\xC3\xA9/lorvane", {}, "/opt/caf\xC3\xA9/lorvane"},  // UTF-8 goes in as it is
@@ -64,6 +64,9 @@ TEST(DesktopExec, QuotingAndEscaping) {
     ASSERT_FALSE(latin1);
     EXPECT_EQ(latin1.error().message, "program path is not valid UTF-8, which a desktop entry cannot carry");
     EXPECT_FALSE(desktop_exec_line("/usr/bin/lorvane", std::vector<std::string>{"caf\xE9"}));
+    auto percent = desktop_exec_line("/opt/50%/lorvane", {});
+    ASSERT_FALSE(percent);
+    EXPECT_NE(percent.error().message.find("contains '%'"), std::string::npos) << percent.error().message;
 }
 
 TEST_F(DesktopAutostartTest, Lifecycle) {
@@ -125,6 +128,7 @@ TEST_F(DesktopAutostartTest, RefusesWhatCannotBeWritten) {
              DesktopAutostart(root_, "Lorvane", "/opt/a\nb/lorvane", flags),      // line break
              DesktopAutostart(root_, "Lorvane", "/opt/\xFF\xFE/lorvane", flags),  // not UTF-8
              DesktopAutostart(root_, "Lorvane", "/opt/caf\xE9/lorvane", flags),   // Latin-1, not UTF-8
+             DesktopAutostart(root_, "Lorvane", "/opt/50%/lorvane", flags),       // no desktop would start it
              DesktopAutostart(root_, "../Lorvane", "/usr/bin/lorvane", flags),
              DesktopAutostart(root_, "", "/usr/bin/lorvane", flags),
          }) {

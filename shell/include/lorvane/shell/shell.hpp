@@ -25,7 +25,14 @@ struct StartAtLoginSetup {
     std::vector<std::string> args;
 };
 
+// How this process was started: plainly, or to toggle the bar of the instance already
+// running in the user's session as a press of the hot key does (this process becomes that
+// instance, bar up, when none runs). Backends without a way to reach another instance start
+// plainly.
+enum class StartKind { Plain, Toggle };
+
 struct ShellSetup {
+    StartKind start_kind = StartKind::Plain;
     std::optional<TrayMenu> tray;
     CommandHandler command_handler;
     std::vector<TrayHandler> tray_handlers;
@@ -39,6 +46,7 @@ public:
     virtual void set_tray(TrayMenu menu) { setup_.tray = std::move(menu); }
     virtual void set_command_handler(CommandHandler handler) { setup_.command_handler = std::move(handler); }
     virtual void add_tray_handler(TrayHandler handler) { setup_.tray_handlers.push_back(std::move(handler)); }
+    virtual void set_start_kind(StartKind kind) { setup_.start_kind = kind; }
     virtual void add_start_at_login(LauncherStyle style, std::vector<std::string> args) {
         setup_.start_at_login = StartAtLoginSetup{style, std::move(args)};
     }

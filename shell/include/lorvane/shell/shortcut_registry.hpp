@@ -51,6 +51,12 @@ public:
     // page has not registered it.
     const std::string* page_text(std::string_view canonical) const;
 
+    // The accelerator, as the page wrote it, that a press asked for from outside the desktop's
+    // hot keys (a command the user bound to a key of the desktop's own) stands for: the first
+    // of the page's latest registration, whether or not the desktop gave it the key. nullptr
+    // while the page has asked for none.
+    const std::string* command_press_text() const;
+
     // A new page: every hot key of the old one goes, and registrations still under way for
     // the old page record nothing when they end.
     void clear();
@@ -63,6 +69,7 @@ private:
     ShortcutBackend& backend_;
     std::map<std::string, std::string, std::less<>> page_texts_;  // canonical -> as the page wrote it
     unsigned page_generation_ = 0;                                // counts clear() calls
+    std::vector<std::string> asked_;  // the page's latest registration, as it wrote it
 };
 
 }  // namespace lorvane::shell

@@ -163,6 +163,18 @@ async function walls() {
     setTimeout(() => resolve("no answer"), 3000);
   }));
   report("net.localhost", true, await fetched(`http://localhost:${port}/by-name`));
+  // Links followed by a click, into a new window or in place: the click alone must not make
+  // the engine look up the host or connect to it ahead of the (refused) navigation.
+  for (const [target, host] of [["_blank", "127.0.0.1"], ["_self", "localhost"], ["_top", "127.0.0.1"]]) {
+    const link = document.createElement("a");
+    link.href = `http://${host}:${port}/link${target}`;
+    link.target = target;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+  }
+  await sleep(300);
+  report("net.links", location.origin === "lorvane://localhost", location.href);
 
   await check("shortcut.plain_letter", shell.shortcuts.register("A", () => report("shortcut.plain_letter.fired", false, "")));
   await check("shortcut.shift_letter", shell.shortcuts.register("Shift+H", () => {}));
