@@ -92,11 +92,19 @@ class WinePrefix:
         return sorted(str(p.relative_to(self.path)) for p in (self.path / "drive_c").rglob("*")
                       if "lorvane" in p.name.lower())
 
+    @staticmethod
+    def runtime_key(hive):
+        """Where the WebView2 runtime's documentation says its version is recorded."""
+        return (r"HKLM\Software\Wow6432Node" + WEBVIEW2_CLIENT[len("Software"):] if hive == "machine"
+                else "HKCU\\" + WEBVIEW2_CLIENT)
+
     def add_runtime(self, hive):
-        """Registers a WebView2 runtime version where its documentation says it is recorded."""
-        key = (r"HKLM\Software\Wow6432Node" + WEBVIEW2_CLIENT[len("Software"):] if hive == "machine"
-               else "HKCU\\" + WEBVIEW2_CLIENT)
-        self.assertion(self.reg("add", key, "/v", "pv", "/t", "REG_SZ", "/d", "120.0.2210.91", "/f"))
+        self.assertion(self.reg("add", self.runtime_key(hive), "/v", "pv", "/t", "REG_SZ", "/d", "120.0.2210.91",
+                                "/f"))
+
+    def remove_runtime(self):
+        for hive in ("machine", "user"):
+            self.reg("delete", self.runtime_key(hive), "/f")
 
     @staticmethod
     def assertion(result):
@@ -206,6 +214,7 @@ class InstallerTest(unittest.TestCase):
 
     def test_without_the_runtime_it_says_what_to_install_and_installs_nothing(self):
         prefix = WinePrefix(self)
+        prefix.remove_runtime()
         self.assertEqual(prefix.registry_naming_lorvane(), [])
         setup = prefix.start(installer())
         dialog = prefix.run(ARGS.dialog_probe, "Lorvane Setup")
