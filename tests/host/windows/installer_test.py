@@ -1,28 +1,29 @@
 """The installer and the portable zip under Wine: a silent install makes the files, the
 Start-menu shortcut and the registry entries a Windows user expects; the start-at-login value
 is the one the program's own facility writes; the installed program starts; a silent uninstall
-stops a running Lorvane and leaves nothing of ours behind; and on a machine without the
+stops the running Lorvane and leaves nothing of ours behind; and on a machine without the
 WebView2 runtime the installer says what to install and installs nothing.
 
     python3 installer_test.py --package-dir build-win/package --version 0.0.0 --exe lorvane.exe \\
-        --start-at-login-probe P --dialog-probe P --shell-probe P
+        --start-at-login-probe P --dialog-probe P --stand-in-loader DLL
 
 Each test works in its own copy of the run's Wine prefix (WINEPREFIX), on a virtual desktop."""
 
 import argparse
 import os
-import queue
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 import zipfile
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "e2e"))
+TESTS = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(TESTS / "e2e"))
+sys.path.insert(0, str(TESTS / "shell/win32/stand_in_runtime"))
 from desktop import Desktop, wait_for  # noqa: E402
+from page_process import PageProcess  # noqa: E402
 
 ARGS = None
 SLOW = 180  # Wine starts slowly on a busy machine
@@ -65,6 +66,11 @@ class WinePrefix:
     def start(self, *argv):
         return subprocess.Popen(["wine", *map(str, argv)], env=self.env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True)
+
+    def visible_windows(self, name):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env,
+                               capture_output=True, text=True)
+        return found.stdout.split()
 
     def settle(self):
         """Waits until every program of the prefix has ended and the registry is on disk."""
@@ -168,17 +174,23 @@ class InstallerTest(unittest.TestCase):
         self.probe_start_at_login(prefix, "enable")
         self.assertEqual(self.probe_start_at_login(prefix, "show"), installed)
 
-        # The installed program starts from its folder, finds the loader beside it, and gets
-        # as far as the web view (which needs a real runtime).
-        started = prefix.run(prefix.folder / "lorvane.exe")
-        self.assertEqual(started.returncode, 101, started.stderr)
-        self.assertIn("WebView2 runtime", started.stderr)
-        self.assertNotIn("WebView2Loader.dll", started.stderr)
+        # The installed program starts and shows its tray icon, with the stand-in web-view
+        # runtime in place of the loader (the real runtime cannot run here) and its page process.
+        shutil.copy(ARGS.stand_in_loader, prefix.folder / "WebView2Loader.dll")
+        page = PageProcess()
+        self.addCleanup(page.stop)
+        running = subprocess.Popen(["wine", str(prefix.folder / "lorvane.exe")], env=dict(prefix.env, **page.env()),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: running.poll() is None and running.kill())
+        page.wait_for(lambda m: m["t"] == "loaded", timeout=SLOW)
+        wait_for(lambda: prefix.visible_windows("Wine System Tray"), timeout=SLOW, interval=0.5,
+                 what="the program's tray icon")
 
         # The data folder stays unless asked for; a silent uninstall keeps it.
         prefix.data_folder.mkdir(exist_ok=True)
         (prefix.data_folder / "settings").write_text("kept")
         self.uninstall(prefix)
+        self.assertEqual(running.wait(timeout=60), 0, "the uninstaller closes a running Lorvane")
         self.assertFalse(prefix.folder.exists())
         self.assertFalse(prefix.shortcut.exists())
         self.assertEqual(prefix.files_named_lorvane(), [str(prefix.data_folder.relative_to(prefix.path))])
@@ -195,22 +207,6 @@ class InstallerTest(unittest.TestCase):
         self.uninstall(prefix, "/RemoveUserData")
         self.assertEqual(prefix.files_named_lorvane(), [])
         self.assertEqual(prefix.registry_naming_lorvane(), [])
-
-    def test_uninstall_stops_a_running_lorvane(self):
-        prefix = WinePrefix(self)
-        prefix.add_runtime("user")
-        self.install(prefix)
-        # The window shell with a stand-in view: the same main window the uninstaller closes.
-        running = prefix.start(ARGS.shell_probe)
-        lines = queue.Queue()
-        threading.Thread(target=lambda: [lines.put(line.strip()) for line in running.stdout], daemon=True).start()
-        wait_for(lambda: not lines.empty() and lines.get() == "ready", timeout=SLOW, interval=0.2,
-                 what="the running shell")
-        result = prefix.run(prefix.folder / "uninstall.exe", "/S")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(running.wait(timeout=60), 0)
-        prefix.settle()
-        self.assertFalse(prefix.folder.exists())
 
     def test_without_the_runtime_it_says_what_to_install_and_installs_nothing(self):
         prefix = WinePrefix(self)
@@ -242,7 +238,7 @@ class PortableZipTest(unittest.TestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     for option in ("--package-dir", "--version", "--exe", "--start-at-login-probe", "--dialog-probe",
-                   "--shell-probe"):
+                   "--stand-in-loader"):
         parser.add_argument(option, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=sys.argv[:1] + rest, verbosity=2)
