@@ -2,13 +2,16 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "lorvane/shell/reload_pacing.hpp"
 #include "process_folder.hpp"
@@ -19,6 +22,8 @@ namespace {
 // The signals that ask the program to end: sent to the parent, they are passed on to the
 // child, and the parent ends with it.
 constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+constexpr std::chrono::milliseconds pause_slice{100};
 
 volatile sig_atomic_t running_child = 0;
 volatile sig_atomic_t ended_by = 0;
@@ -71,9 +76,41 @@ void set_ending_handlers(void (*handler)(int)) {
     end_by_signal(WTERMSIG(status));
 }
 
+// Set by the parent for the child it starts: the child is this program started afresh, so
+// that it begins with the state every library expects of a new process (a forked copy of
+// the parent would carry the web engine's allocator without the threads that return its free
+// memory), and it is no one else's to see.
+constexpr const char* child_marker = "LORVANE_SUPERVISED_CHILD";
+constexpr const char* after_crash = "after-crash";
+
+// This process's own arguments, to start the child with.
+std::vector<std::string> own_arguments() {
+    std::vector<std::string> arguments;
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (g_file_get_contents("/proc/self/cmdline", &contents, &length, nullptr)) {
+        for (gsize start = 0; start < length;) {
+            const std::string argument(contents + start);
+            start += argument.size() + 1;
+            arguments.push_back(argument);
+        }
+        g_free(contents);
+    }
+    return arguments;
+}
+
 }  // namespace
 
 ChildStart run_as_supervised_child(const std::string& app_id) {
+    if (const char* marker = g_getenv(child_marker); marker != nullptr) {
+        const ChildStart start = g_strcmp0(marker, after_crash) == 0 ? ChildStart::AfterCrash : ChildStart::First;
+        g_unsetenv(child_marker);
+        return start;
+    }
+    std::vector<std::string> arguments = own_arguments();
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     sigset_t ending;
     sigemptyset(&ending);
     for (const int number : ending_signals) sigaddset(&ending, number);
@@ -92,6 +129,12 @@ ChildStart run_as_supervised_child(const std::string& app_id) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             sigprocmask(SIG_SETMASK, &before, nullptr);
             if (getppid() != parent) std::raise(SIGTERM);
+            if (argv.size() > 1) {
+                g_setenv(child_marker, start == ChildStart::AfterCrash ? after_crash : "first", TRUE);
+                execv("/proc/self/exe", argv.data());
+                g_unsetenv(child_marker);
+            }
+            // Not started afresh: the bar runs in this copy, supervised all the same.
             return start;
         }
         if (child < 0) {
@@ -116,7 +159,9 @@ ChildStart run_as_supervised_child(const std::string& app_id) {
         const auto wait = pacing.next_wait(ReloadPacing::Clock::now());
         g_printerr("the bar's process crashed (%s); starting it again in %lld ms\n", g_strsignal(WTERMSIG(status)),
                    static_cast<long long>(wait.count()));
-        std::this_thread::sleep_for(wait);
+        // In slices, so that a request to end is not kept waiting for the whole pause.
+        for (auto left = wait; left.count() > 0 && ended_by == 0; left -= pause_slice)
+            std::this_thread::sleep_for(std::min(left, pause_slice));
         if (ended_by != 0) end_by_signal(ended_by);
         start = ChildStart::AfterCrash;
     }

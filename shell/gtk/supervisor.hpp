@@ -17,9 +17,10 @@ namespace lorvane::shell::gtk {
 // How the bar's process came to run.
 enum class ChildStart { First, AfterCrash };
 
-// Forks; returns in the child, which runs the bar, saying whether it is the first or one
-// started again after a crash. In the parent it never returns. Call before anything starts
-// a thread or opens a connection.
+// In the process the session started: starts this program again as its child (same
+// arguments, same environment) and never returns. In that child: returns at once, saying
+// whether it is the first or one started again after a crash, and the child runs the bar.
+// Call before anything starts a thread or opens a connection.
 ChildStart run_as_supervised_child(const std::string& app_id);
 
 }  // namespace lorvane::shell::gtk

@@ -131,8 +131,8 @@ class Run:
         self.click(box["X"] + box["WIDTH"] // 2, int(box["Y"] + row * index + row / 2), 1)
 
     # -- the page ----------------------------------------------------------------------------
-    def wait_loaded(self, start=0):
-        return self.page.wait_for(lambda m: m["t"] == "loaded", timeout=SLOW, start=start, what="the page loaded")
+    def wait_loaded(self, start=0, timeout=SLOW):
+        return self.page.wait_for(lambda m: m["t"] == "loaded", timeout=timeout, start=start, what="the page loaded")
 
     def wait_hot_key_registered(self, start=0):
         answer = wait_for(lambda: self.page.hot_key_registration(start), timeout=SLOW, interval=0.2,
@@ -206,9 +206,10 @@ class LorvaneTest(unittest.TestCase):
         run.desktop.type("youtube")
         wait_for(lambda: run.field() == ["input", "youtube"], timeout=20, interval=0.2, what="the site typed")
         run.desktop.keys("Tab")
-        time.sleep(0.5)
+        # The site locked, the search has a field of its own.
+        wait_for(lambda: run.field() == ["input", ""], timeout=20, interval=0.2, what="the search field")
         run.desktop.type("lo fi")
-        time.sleep(0.5)
+        wait_for(lambda: run.field() == ["input", "lo fi"], timeout=20, interval=0.2, what="the search typed")
         run.desktop.keys("Return")
         wait_for(lambda: run.desktop.opened_addresses(), timeout=SLOW, interval=0.5, what="the browser")
         self.assertEqual(run.desktop.opened_addresses(), ["https://www.youtube.com/results?search_query=lo+fi"])
@@ -260,7 +261,8 @@ class LorvaneTest(unittest.TestCase):
                 self.assertEqual(journal_line("new window ", url, start)["line"], f"new window refused {url}")
 
         # Requests outside the wall are refused; the icon service's go on to the network.
-        for url, status in [("https://example.com/x.js", 403), ("https://lorvane.localhost.example.com/index.html", 403),
+        for url, status in [("https://example.com/x.js", 403),
+                            ("https://lorvane.localhost.example.com/index.html", 403),
                             ("http://lorvane.localhost/index.html", 403),
                             ("https://api.iconify.design/mdi/home.svg", None)]:
             with self.subTest(request=url):
@@ -299,7 +301,8 @@ class LorvaneTest(unittest.TestCase):
                 start = run.page.mark()
                 run.page.send({"t": "fail", "process": process})
                 run.page.wait_for(lambda m: m["t"] == "crashed", start=start, timeout=30, what="the page gone")
-                run.wait_loaded(start)
+                # Paced, but the first retry comes at once.
+                run.wait_loaded(start, timeout=45)
                 run.wait_hot_key_registered(start)
                 # The new page has the keyboard and the hot key: summon, type, send away.
                 shown = None
@@ -322,13 +325,12 @@ class LorvaneTest(unittest.TestCase):
         self.assertIn("call ICoreWebView2::Reload", journal)
         self.assertEqual(sum(line.startswith("call CreateCoreWebView2EnvironmentWithOptions") for line in journal), 2)
 
-    # lorvane.exe neither waits for its script nor tells the view when it is hidden yet, and
-    # it answers an opened address off the loop thread: this passes once all that is mended.
+    # lorvane.exe neither waits for its script nor hosts its view in a composition visual yet:
+    # this passes once it does.
     @unittest.expectedFailure
-    def test_the_order_of_the_programs_calls(self):
+    def test_the_view_is_set_up_before_the_page_loads(self):
         run = self.run_ = Run(self)
         run.wait_loaded()
-        run.wait_hot_key_registered()
         journal = run.page.journal()
         navigate = journal.index(next(line for line in journal if line.startswith("call ICoreWebView2::Navigate ")))
         # The bridge script is in place before the first page can load.
@@ -337,12 +339,22 @@ class LorvaneTest(unittest.TestCase):
         self.assertIn("call ICoreWebView2Environment3::CreateCoreWebView2CompositionController", journal[:navigate])
         self.assertIn("call ICoreWebView2CompositionController::put_RootVisualTarget visual", journal)
 
-        def visibility_after(start):
-            told = [line for line in run.page.journal(start) if line.startswith("call ICoreWebView2Controller::put_IsVisible")]
+    # lorvane.exe does not tell the view when it is hidden or shown yet, and it answers an
+    # opened address off the loop thread: this passes once both are mended.
+    @unittest.expectedFailure
+    def test_the_view_follows_the_window_and_is_touched_on_the_loop_thread_only(self):
+        run = self.run_ = Run(self)
+        run.wait_loaded()
+        run.wait_hot_key_registered()
+
+        def told_visible():
+            """What the view was last told: "1" visible, "0" hidden, None nothing."""
+            told = [line for line in run.page.journal()
+                    if line.startswith("call ICoreWebView2Controller::put_IsVisible")]
             return told[-1][-1] if told else None
 
         # Loaded hidden: the view is told so.
-        self.assertEqual(visibility_after(0), "0")
+        self.assertEqual(told_visible(), "0")
         # Dismiss (minimised while hidden), summon, minimise with Escape, summon, the tray's
         # Hide and Show.
         def escape():
@@ -353,18 +365,18 @@ class LorvaneTest(unittest.TestCase):
                  (run.press_hot_key, True), (lambda: run.choose_in_tray(0), False),
                  (lambda: run.choose_in_tray(0), True)]
         for act, shown in steps:
-            start = run.page.mark()
             if act == run.press_hot_key:
                 run.focus_tray()
             act()
             if shown:
                 run.wait_shown_centred()
-            wait_for(lambda: (run.main_window() is not None) == shown and visibility_after(start) == str(int(shown)),
+            wait_for(lambda: (run.main_window() is not None) == shown and told_visible() == str(int(shown)),
                      timeout=30, interval=0.2, what=f"the view told it is {'shown' if shown else 'hidden'}")
         # Opening an address answers the page from another thread: the view is still only
         # touched on the loop thread.
         run.focus_window(run.main_window())
         run.desktop.type("youtube")
+        wait_for(lambda: run.field() == ["input", "youtube"], timeout=20, interval=0.2, what="the site typed")
         run.desktop.keys("Return")
         wait_for(lambda: run.desktop.opened_addresses(), timeout=SLOW, interval=0.5, what="the browser")
         time.sleep(1)

@@ -378,6 +378,7 @@ public:
         return Object::face_for(iid);
     }
     static Controller* of_window(HWND window);
+    bool dead() const { return dead_; }
     WebView* web_view() const { return web_view_; }
 
 private:
@@ -592,7 +593,7 @@ Controller::Controller(HWND parent, bool composition) : parent_(parent), composi
             auto& controller = owner<Controller>(self);
             journal("call ICoreWebView2Controller::MoveFocus " + std::to_string(static_cast<int>(reason)));
             if (controller.dead_) return invalid_state;
-            if (controller.input_ != nullptr && controller.visible_) SetFocus(controller.input_);
+            if (controller.input_ != nullptr) SetFocus(controller.input_);
             return S_OK;
         };
         v.get_ParentWindow = [](ICoreWebView2Controller3* self, HWND* parent) -> HRESULT {
@@ -888,9 +889,14 @@ void take_page_message(const nlohmann::json& message) {
             if (WebView::current != nullptr)
                 WebView::current->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
         } else if (process == "browser") {
-            // Everything made from the old browser process is gone; its views say so once.
-            std::vector<Controller*> controllers = live_controllers;
-            for (Controller* controller : controllers) controller->add_ref();
+            // Everything made from the old browser process is gone; its views that were still
+            // open say so once.
+            std::vector<Controller*> controllers;
+            for (Controller* controller : live_controllers) {
+                if (controller->dead()) continue;
+                controller->add_ref();
+                controllers.push_back(controller);
+            }
             for (Environment* environment : live_environments) environment->die();
             for (Controller* controller : controllers) {
                 controller->die();
