@@ -52,7 +52,7 @@ class Program:
 
     def _read(self):
         for line in self.process.stdout:
-            self.lines.put(line.strip())
+            self.lines.put((time.monotonic(), line.strip()))
 
     def stop(self):
         if self.process.poll() is None:
@@ -63,12 +63,12 @@ class Program:
                 self.process.kill()
 
     def expect(self, wanted, timeout=30):
-        """Waits for the line `wanted`; returns the lines before it."""
+        """Waits for the line `wanted`; returns the lines before it. `arrived` is when it came."""
         before = []
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             try:
-                line = self.lines.get(timeout=max(0.05, deadline - time.monotonic()))
+                self.arrived, line = self.lines.get(timeout=max(0.05, deadline - time.monotonic()))
             except queue.Empty:
                 break
             if line == wanted:
@@ -81,7 +81,7 @@ class Program:
         lines = []
         while True:
             try:
-                lines.append(self.lines.get(timeout=quiet))
+                lines.append(self.lines.get(timeout=quiet)[1])
             except queue.Empty:
                 return lines
 
@@ -103,11 +103,14 @@ class KeyboardHoldTest(unittest.TestCase):
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, check=True)
 
-    def activate_other(self):
-        window = wait_for(lambda: self.xdotool("search", "--name", "Lorvane hold probe other").stdout.split(),
-                          timeout=SLOW, interval=0.5, what="the other program's window")[0]
+    def activate(self, name):
+        window = wait_for(lambda: self.xdotool("search", "--onlyvisible", "--name", name).stdout.split(),
+                          timeout=SLOW, interval=0.5, what=f"the window {name!r}")[0]
         self.xdotool("windowactivate", "--sync", window)
         time.sleep(1)  # let Wine take in the focus change: it delivers hot keys only then
+
+    def activate_other(self):
+        self.activate("Lorvane hold probe other")
         self.other.drain()
 
     def summon_and_type(self, letters, delay_ms):
@@ -116,13 +119,16 @@ class KeyboardHoldTest(unittest.TestCase):
         keys = ["key", "--delay", str(delay_ms), *letters] if letters else []
         self.xdotool("keydown", "ctrl", "key", "grave", "sleep", "0.1", "keyup", "ctrl", "sleep", "0.05", *keys)
         self.bar.expect("summon")
-        self.summoned = time.monotonic()
+        self.summoned = self.bar.arrived
 
     def test_keys_typed_at_once_reach_the_bar_in_order_once_and_the_other_program_gets_only_releases(self):
         self.start("500", "report")
         self.summon_and_type(LETTERS[:5], 25)
         self.bar.expect("focus", timeout=10)
-        # Live keys once the bar has the keyboard come after the kept ones.
+        # Live keys once the bar has the keyboard come after the kept ones. Wine asks for the X
+        # focus, but the window manager may leave it where it was (the foreground rules are
+        # for real Windows to show): the test gives it, as a click would.
+        self.activate("Lorvane hold probe bar")
         self.xdotool("key", "--delay", "25", *LETTERS[5:])
         bar = self.bar.drain(quiet=2)
         other = self.other.drain()
@@ -134,7 +140,7 @@ class KeyboardHoldTest(unittest.TestCase):
         self.start("150", "silent")  # shown, but the view never says it has the keyboard
         self.summon_and_type("ab", 30)
         before = self.bar.expect("bar down 41", timeout=5)
-        self.assertGreater(time.monotonic() - self.summoned, 0.8, "the keys must wait for the limit")
+        self.assertGreater(self.bar.arrived - self.summoned, 0.8, "the keys must wait for the limit")
         self.assertEqual(keys_of(before), [])
         self.assertEqual(keys_of(self.bar.drain()), key_lines("bar", "ab")[1:])
         self.xdotool("key", "c")
