@@ -24,6 +24,8 @@ BUILD = ROOT / "build-win"
 PROBE = BUILD / "tests" / "shell" / "win32" / "shell_probe.exe"
 LORVANE = BUILD / "lorvane.exe"
 LOADER = BUILD / "tests" / "shell" / "win32" / "stand_in_runtime" / "WebView2Loader.dll"
+# Wine has no DirectComposition of its own: the tests' stand-in sits beside the program.
+COMPOSITION = BUILD / "tests" / "shell" / "win32" / "stand_in_dcomp" / "dcomp.dll"
 sys.path.insert(0, str(ROOT / "tests" / "shell" / "win32" / "stand_in_runtime"))
 from page_process import PageProcess, program_folder  # noqa: E402
 
@@ -99,11 +101,11 @@ def figures(rounds):
                        capture_output=True)
         desktop = Desktop().start()
         try:
-            env = dict(desktop.env, WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+            env = dict(desktop.env, WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;dcomp=n")
             results = [one_round(desktop, env) for _ in range(rounds)]
             with_runtime = []
-            if LORVANE.exists() and LOADER.exists():
-                program = program_folder(Path(folder) / "program", LORVANE, LOADER)
+            if LORVANE.exists() and LOADER.exists() and COMPOSITION.exists():
+                program = program_folder(Path(folder) / "program", LORVANE, LOADER, [COMPOSITION])
                 with_runtime = [lorvane_round(desktop, env, program) for _ in range(rounds)]
         finally:
             desktop.stop()

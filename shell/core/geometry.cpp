@@ -22,7 +22,19 @@ std::int64_t centre_distance(const Rect& a, const Rect& b) {
     return dx * dx + dy * dy;
 }
 
+// One side scaled with rounding to the nearest integer, halves away from zero.
+int scale_side(int logical, int dpi) {
+    const std::int64_t scaled = std::int64_t{logical} * dpi;
+    const std::int64_t half = base_dpi / 2;
+    return static_cast<int>(scaled >= 0 ? (scaled + half) / base_dpi : (scaled - half) / base_dpi);
+}
+
 }  // namespace
+
+Size physical_size(Size logical, int dpi) {
+    if (dpi <= 0) dpi = base_dpi;  // an unknown density counts as the base one
+    return Size{scale_side(logical.width, dpi), scale_side(logical.height, dpi)};
+}
 
 Point centered_position(Size client, Rect monitor) {
     // Integer division truncates toward zero, also for a negative spare room.

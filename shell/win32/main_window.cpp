@@ -1,7 +1,10 @@
 #include "main_window.hpp"
 
+#include <shellscalingapi.h>
+
 #include <vector>
 
+#include "lorvane/shell/geometry.hpp"
 #include "wide_text.hpp"
 
 namespace lorvane::shell::win32 {
@@ -25,15 +28,22 @@ Result<void> register_window_class(WNDPROC procedure) {
 
 Rect to_rect(const RECT& r) { return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
+// The window's own dots per inch: its monitor's, as the process is aware of each monitor.
 int screen_dpi(HWND window) {
-    HDC screen = GetDC(window);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen != nullptr) ReleaseDC(window, screen);
-    return dpi;
+    const UINT dpi = GetDpiForWindow(window);
+    return dpi != 0 ? static_cast<int>(dpi) : base_dpi;
 }
 
-nlohmann::json describe_monitor(HMONITOR monitor, int dpi) {
+int monitor_dpi(HMONITOR monitor) {
+    UINT x = 0;
+    UINT y = 0;
+    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) || x == 0) return base_dpi;
+    return static_cast<int>(x);
+}
+
+nlohmann::json describe_monitor(HMONITOR monitor) {
     if (monitor == nullptr) return nullptr;
+    const int dpi = monitor_dpi(monitor);
     MONITORINFOEXW info{};
     info.cbSize = sizeof info;
     if (!GetMonitorInfoW(monitor, &info)) return nullptr;
@@ -81,14 +91,14 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     DWORD style = WS_CLIPCHILDREN;
     style |= settings.decorations ? WS_OVERLAPPEDWINDOW : WS_POPUP;
     if (settings.decorations && !settings.resizable) style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
-    RECT outer{0, 0, settings.width, settings.height};
-    AdjustWindowRectEx(&outer, style, FALSE, extended);
-    self->window_ =
-        CreateWindowExW(extended, window_class_name, self->title_.c_str(), style, 0, 0, outer.right - outer.left,
-                        outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
+    self->window_ = CreateWindowExW(extended, window_class_name, self->title_.c_str(), style, 0, 0, settings.width,
+                                    settings.height, nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
     if (self->window_ == nullptr) {
         return make_error("cannot create the window (error " + std::to_string(GetLastError()) + ")");
     }
+    // Only now is the window's monitor, and so its scale, known.
+    const SIZE outer = self->normal_outer_size();
+    SetWindowPos(self->window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     auto view = view_kind.create(self->window_, context, channel);
     if (!view) return view.error();
@@ -123,11 +133,55 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam,
     return self->handle_message(message, wparam, lparam);
 }
 
+SIZE MainWindow::normal_outer_size() const {
+    // The configured size is in logical pixels: the window is that size at the scale of the
+    // monitor it is on, as it would be on a scaled GTK desktop.
+    const int dpi = screen_dpi(window_);
+    const Size client = physical_size(Size{settings_.width, settings_.height}, dpi);
+    RECT outer{0, 0, client.width, client.height};
+    AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)), static_cast<UINT>(dpi));
+    return SIZE{outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void MainWindow::show_view(bool shown) {
+    if (shown == view_shown_) return;
+    view_shown_ = shown;
+    if (view_) view_->set_visible(shown);
+}
+
 LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (view_) {
+        if (auto handled = view_->take_window_message(message, wparam, lparam)) return *handled;
+    }
     switch (message) {
     case WM_SIZE:
-        if (view_) view_->fit(SIZE{LOWORD(lparam), HIWORD(lparam)});
+        // Minimised, the page keeps its size (nobody sees it, and laying it out at 0×0 and
+        // back would cost a layout on every dismiss and summon); it is told it is unseen.
+        if (wparam == SIZE_MINIMIZED) {
+            show_view(false);
+            return 0;
+        }
+        if (view_ && LOWORD(lparam) > 0 && HIWORD(lparam) > 0) view_->fit(SIZE{LOWORD(lparam), HIWORD(lparam)});
+        show_view(visible());
         return 0;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* position = reinterpret_cast<const WINDOWPOS*>(lparam);
+        if ((position->flags & SWP_HIDEWINDOW) != 0) show_view(false);
+        if ((position->flags & SWP_SHOWWINDOW) != 0) show_view(IsIconic(window_) == FALSE);
+        // On to WM_SIZE and WM_MOVE.
+        return DefWindowProcW(window_, message, wparam, lparam);
+    }
+    case WM_MOVE:
+        if (view_) view_->window_moved();
+        return 0;
+    case WM_DPICHANGED: {
+        // Onto a monitor of another scale: Windows proposes the same logical size there.
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_ACTIVATE:
         if (LOWORD(wparam) != WA_INACTIVE && view_) view_->focus();
         return 0;
@@ -147,10 +201,16 @@ Result<void> MainWindow::show() {
     if (visible()) return {};
     if (minimized_while_hidden_) {
         minimized_while_hidden_ = false;
+        restore_when_shown_ = false;
         ShowWindow(window_, SW_SHOWMINNOACTIVE);
         return {};
     }
-    if (maximized_while_hidden_) {
+    if (restore_when_shown_) {
+        // Un-minimised while hidden: shown, restored and activated in one step.
+        restore_when_shown_ = false;
+        maximized_while_hidden_ = false;
+        ShowWindow(window_, SW_RESTORE);
+    } else if (maximized_while_hidden_) {
         maximized_while_hidden_ = false;
         ShowWindow(window_, SW_SHOWMAXIMIZED);
     } else {
@@ -184,6 +244,20 @@ Size MainWindow::client_size() const {
     if (maximized_while_hidden_) {
         if (auto monitor = nearest_monitor_bounds()) return {monitor->width, monitor->height};
     }
+    // Minimised, the window measures what it will be when restored.
+    if (IsIconic(window_)) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (GetWindowPlacement(window_, &placement)) {
+            RECT frame{0, 0, 0, 0};
+            AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                                     static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)),
+                                     static_cast<UINT>(screen_dpi(window_)));
+            const RECT& normal = placement.rcNormalPosition;
+            return {(normal.right - normal.left) - (frame.right - frame.left),
+                    (normal.bottom - normal.top) - (frame.bottom - frame.top)};
+        }
+    }
     RECT client{};
     GetClientRect(window_, &client);
     return {client.right, client.bottom};
@@ -194,20 +268,20 @@ bool MainWindow::is_maximized() const { return maximized_while_hidden_ || IsZoom
 void MainWindow::restore_normal_size() {
     maximized_while_hidden_ = false;
     if (IsZoomed(window_)) ShowWindow(window_, visible() ? SW_RESTORE : SW_HIDE);
-    RECT outer{0, 0, settings_.width, settings_.height};
-    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
-    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE outer = normal_outer_size();
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::move_to(Point position) {
     SetWindowPos(window_, nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool MainWindow::is_minimized() const { return minimized_while_hidden_ || IsIconic(window_) != FALSE; }
+bool MainWindow::is_minimized() const {
+    return minimized_while_hidden_ || (IsIconic(window_) != FALSE && !restore_when_shown_);
+}
 
 Result<void> MainWindow::minimize() {
+    restore_when_shown_ = false;
     if (visible()) {
         ShowWindow(window_, SW_MINIMIZE);
     } else {
@@ -222,10 +296,9 @@ Result<void> MainWindow::unminimize() {
     if (visible()) {
         ShowWindow(window_, SW_RESTORE);
     } else {
-        // Minimised, then hidden: restoring shows it, so it is hidden again at once.
-        ShowWindow(window_, SW_SHOWNOACTIVATE);
-        ShowWindow(window_, SW_RESTORE);
-        ShowWindow(window_, SW_HIDE);
+        // Minimised, then hidden: Windows restores only by showing (and activating) the
+        // window, so the restore waits for the next show, which does both at once.
+        restore_when_shown_ = true;
     }
     return {};
 }
@@ -254,9 +327,14 @@ Result<void> MainWindow::set_always_on_top(bool on_top) {
 }
 
 Result<void> MainWindow::set_focus() {
-    if (!visible()) return {};
-    SetForegroundWindow(window_);
+    if (!visible()) return make_error("the window is hidden: it cannot take the focus");
+    // The page gets the window's keyboard focus either way, so that it has it once the
+    // window is activated; the answer says whether the window is in front now.
+    const bool in_front = SetForegroundWindow(window_) != FALSE;
     if (view_) view_->focus();
+    if (!in_front) {
+        return make_error("Windows kept another program in the foreground: the window did not take the focus");
+    }
     return {};
 }
 
@@ -307,14 +385,14 @@ Result<nlohmann::json> MainWindow::query(Operation op) const {
         return nlohmann::json(*title);
     }
     case Operation::WindowCurrentMonitor:
-        return describe_monitor(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), dpi);
+        return describe_monitor(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
     case Operation::WindowPrimaryMonitor:
-        return describe_monitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), dpi);
+        return describe_monitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
     case Operation::WindowAvailableMonitors: {
         std::vector<HMONITOR> monitors;
         EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors));
         nlohmann::json all = nlohmann::json::array();
-        for (HMONITOR monitor : monitors) all.push_back(describe_monitor(monitor, dpi));
+        for (HMONITOR monitor : monitors) all.push_back(describe_monitor(monitor));
         return all;
     }
     case Operation::WindowTheme:

@@ -61,6 +61,10 @@ private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
     bool visible() const { return IsWindowVisible(window_) != FALSE; }
+    // The outer size for the configured (logical) client size at the window's current scale.
+    SIZE normal_outer_size() const;
+    // Tells the view whether it can be seen, once per change.
+    void show_view(bool shown);
 
     std::string label_;
     WindowSettings settings_;
@@ -72,6 +76,9 @@ private:
     // to minimise or maximise it, so the state waits for the next show.
     bool minimized_while_hidden_ = false;
     bool maximized_while_hidden_ = false;
+    // Un-minimised while hidden: the window is still minimised, and the next show restores it.
+    bool restore_when_shown_ = false;
+    bool view_shown_ = false;  // what the view was last told
 };
 
 }  // namespace lorvane::shell::win32

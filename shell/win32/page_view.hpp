@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,14 @@ public:
     // A message from the shell to the page (an event), as JSON text. Loop thread.
     virtual void deliver(std::string_view message) = 0;
 
+    // Whether the page can be seen: false while the window is hidden or minimised, so that
+    // the view neither paints nor lays out for nobody.
+    virtual void set_visible(bool) {}
+    // The window moved on screen (the view's own pop-ups and input-method windows follow it).
+    virtual void window_moved() {}
+    // A message to the window, offered to the view first (pointer input, cursor, the view's
+    // own timers); a value when the view handled it, with the window procedure's answer.
+    virtual std::optional<LRESULT> take_window_message(UINT, WPARAM, LPARAM) { return std::nullopt; }
     // `gained` runs on the loop thread each time the page itself takes the keyboard focus
     // (a click into it, or `focus`). One listener; a new one replaces the old.
     virtual void on_page_focused(std::function<void()> gained) { (void)gained; }

@@ -17,7 +17,15 @@ const prefix = (() => {
 /** The outline reports sent so far, read back. */
 const reports = () => posted.filter((text) => text.startsWith(prefix)).map((text) => JSON.parse(text.slice(prefix.length)));
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 10));
+// The script measures on a zero timeout queued from a mutation observer's microtask: let that
+// microtask run first, then queue behind the measurement (timers of the same delay run in the
+// order they were set), so the wait holds however slowly the machine runs.
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+const settle = async () => {
+  await Promise.resolve();
+  await nextTask();
+  await nextTask();
+};
 
 interface Box {
   left: number;

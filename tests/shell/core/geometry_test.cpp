@@ -30,6 +30,30 @@ TEST(Geometry, CenteredPosition) {
     }
 }
 
+TEST(Geometry, PhysicalSizeOfTheBar) {
+    struct Case {
+        Size logical;
+        int dpi;
+        Size physical;
+    };
+    const Case cases[] = {
+        {{1920, 100}, 96, {1920, 100}},   // 100 %: logical and physical agree
+        {{1920, 100}, 120, {2400, 125}},  // 125 %
+        {{1920, 100}, 144, {2880, 150}},  // 150 %
+        {{1920, 100}, 168, {3360, 175}},  // 175 %
+        {{1920, 100}, 192, {3840, 200}},  // 200 %
+        {{101, 3}, 120, {126, 4}},        // 126.25 down, 3.75 up
+        {{2, 1}, 144, {3, 2}},            // exact halves go up: 1.5 -> 2
+        {{0, 0}, 144, {0, 0}},
+        {{1920, 100}, 0, {1920, 100}},    // unknown density: the base one
+    };
+    for (const Case& c : cases) {
+        const Size s = physical_size(c.logical, c.dpi);
+        EXPECT_EQ(s.width, c.physical.width) << c.logical.width << " at " << c.dpi;
+        EXPECT_EQ(s.height, c.physical.height) << c.logical.height << " at " << c.dpi;
+    }
+}
+
 TEST(Geometry, NearestMonitorPrefersLargestOverlap) {
     const std::vector<Rect> monitors{{-1920, 0, 1920, 1080}, {0, 0, 1920, 1080}, {1920, 0, 2560, 1440}};
     // Mostly on the middle monitor, a little on the left one.

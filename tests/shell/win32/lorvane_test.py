@@ -45,6 +45,9 @@ class Run:
         self.env = dict(self.desktop.env)
         for name in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"):
             self.env[name] = os.environ[name]
+        # The libraries put beside the program stand in for Wine's own (DirectComposition).
+        for path in BESIDE:
+            self.env["WINEDLLOVERRIDES"] += f";{Path(path).stem}=n"
         case.addCleanup(subprocess.run, ["wineserver", "-k"], env=self.env, check=False)
         self.page = PageProcess() if with_page else None
         if self.page:
@@ -290,8 +293,6 @@ class LorvaneTest(unittest.TestCase):
         run.wait_loaded(start)
         run.wait_hot_key_registered(start)
 
-    # lorvane.exe does not handle a failed web process yet: this passes once it does.
-    @unittest.expectedFailure
     def test_a_dead_web_process_leaves_a_working_bar(self):
         run = self.run_ = Run(self)
         run.wait_loaded()
@@ -325,9 +326,6 @@ class LorvaneTest(unittest.TestCase):
         self.assertIn("call ICoreWebView2::Reload", journal)
         self.assertEqual(sum(line.startswith("call CreateCoreWebView2EnvironmentWithOptions") for line in journal), 2)
 
-    # lorvane.exe neither waits for its script nor hosts its view in a composition visual yet:
-    # this passes once it does.
-    @unittest.expectedFailure
     def test_the_view_is_set_up_before_the_page_loads(self):
         run = self.run_ = Run(self)
         run.wait_loaded()
@@ -339,9 +337,6 @@ class LorvaneTest(unittest.TestCase):
         self.assertIn("call ICoreWebView2Environment3::CreateCoreWebView2CompositionController", journal[:navigate])
         self.assertIn("call ICoreWebView2CompositionController::put_RootVisualTarget visual", journal)
 
-    # lorvane.exe does not tell the view when it is hidden or shown yet, and it answers an
-    # opened address off the loop thread: this passes once both are mended.
-    @unittest.expectedFailure
     def test_the_view_follows_the_window_and_is_touched_on_the_loop_thread_only(self):
         run = self.run_ = Run(self)
         run.wait_loaded()
@@ -374,7 +369,13 @@ class LorvaneTest(unittest.TestCase):
                      timeout=30, interval=0.2, what=f"the view told it is {'shown' if shown else 'hidden'}")
         # Opening an address answers the page from another thread: the view is still only
         # touched on the loop thread.
-        run.focus_window(run.main_window())
+        # Sent away and summoned with the hot key, which gives the field the keyboard.
+        for _ in range(2):
+            run.focus_tray()
+            run.press_hot_key()
+        window = run.wait_shown_centred()
+        wait_for(lambda: run.field() == ["input", ""], timeout=10, interval=0.2, what="the field focused")
+        run.focus_window(window)
         run.desktop.type("youtube")
         wait_for(lambda: run.field() == ["input", "youtube"], timeout=20, interval=0.2, what="the site typed")
         run.desktop.keys("Return")
