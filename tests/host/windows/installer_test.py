@@ -5,7 +5,7 @@ stops the running Lorvane and leaves nothing of ours behind; and on a machine wi
 WebView2 runtime the installer says what to install and installs nothing.
 
     python3 installer_test.py --package-dir build-win/package --version 0.0.0 --exe lorvane.exe \\
-        --start-at-login-probe P --dialog-probe P --stand-in-loader DLL
+        --start-at-login-probe P --dialog-probe P --stand-in-loader DLL --stand-in-dcomp DLL
 
 Each test works in its own copy of the run's Wine prefix (WINEPREFIX), on a virtual desktop."""
 
@@ -176,10 +176,14 @@ class InstallerTest(unittest.TestCase):
 
         # The installed program starts and shows its tray icon, with the stand-in web-view
         # runtime in place of the loader (the real runtime cannot run here) and its page process.
+        # The stand-in DirectComposition goes into the system folder, not among our files.
         shutil.copy(ARGS.stand_in_loader, prefix.folder / "WebView2Loader.dll")
+        shutil.copy(ARGS.stand_in_dcomp, prefix.path / "drive_c/windows/system32/dcomp.dll")
         page = PageProcess()
         self.addCleanup(page.stop)
-        running = subprocess.Popen(["wine", str(prefix.folder / "lorvane.exe")], env=dict(prefix.env, **page.env()),
+        env = dict(prefix.env, **page.env())
+        env["WINEDLLOVERRIDES"] += ";dcomp=n"
+        running = subprocess.Popen(["wine", str(prefix.folder / "lorvane.exe")], env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: running.poll() is None and running.kill())
         page.wait_for(lambda m: m["t"] == "loaded", timeout=SLOW)
@@ -238,7 +242,7 @@ class PortableZipTest(unittest.TestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     for option in ("--package-dir", "--version", "--exe", "--start-at-login-probe", "--dialog-probe",
-                   "--stand-in-loader"):
+                   "--stand-in-loader", "--stand-in-dcomp"):
         parser.add_argument(option, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=sys.argv[:1] + rest, verbosity=2)
