@@ -29,6 +29,8 @@ packages=(
   sway swaybg grim wtype libgtk-layer-shell-dev
   # KDE Plasma's compositor, global-shortcut service and desktop portal, to test the real portal
   kwin-wayland xdg-desktop-portal-kde qtwayland5
+  # GNOME's shell, its settings daemon (custom shortcuts) and the AppIndicator tray host
+  gnome-shell gnome-settings-daemon gnome-shell-extension-appindicator
   # checks of the Debian package
   desktop-file-utils appstream lintian
 )

@@ -75,6 +75,18 @@ MainWindow::Surface wayland_surface_for(GtkWindow* window, const WindowSettings&
     return MainWindow::Surface::WaylandOverlay;
 }
 
+// An ordinary window on Wayland cannot place itself, and a desktop puts an ordinary
+// application window where it has room (at the top, under its panel). Marked as a modal
+// dialog of fixed size, the bar is centred by the desktops that centre dialogs (GNOME does,
+// in the room its top bar leaves) and is never maximised. Wayland has no request to keep a
+// window off the taskbar or the overview: the bar is listed there only while it is up, as
+// minimising takes it off the screen (see minimize()).
+void make_dialog_bar(GtkWindow* window) {
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_modal(window, TRUE);
+    gtk_window_set_resizable(window, FALSE);
+}
+
 GdkMonitor* primary_monitor(GdkDisplay* display) {
     GdkMonitor* primary = gdk_display_get_primary_monitor(display);
     return primary != nullptr ? primary : gdk_display_get_monitor(display, 0);
@@ -194,9 +206,14 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     }
     self->surface_ = wayland_surface_for(GTK_WINDOW(window), settings);
 
+    if (self->surface_ == Surface::WaylandWindow) make_dialog_bar(GTK_WINDOW(window));
+
     // Realised while hidden, so that it has a monitor to centre on from the start.
     gtk_widget_realize(window);
-    if (settings.maximized) {
+    // Created maximised, a window is returned to its normal size by the first centring. An
+    // ordinary window on Wayland is placed by the desktop and never centred by us, so it
+    // would stay maximised for good: it starts at its normal size instead.
+    if (settings.maximized && self->surface_ != Surface::WaylandWindow) {
         gtk_window_maximize(GTK_WINDOW(window));
         self->maximized_while_unmapped_ = true;
     }
@@ -252,6 +269,12 @@ void MainWindow::put_on_screen() {
 
 Result<void> MainWindow::show() {
     if (shown()) return {};
+    if (minimized_ && surface_ == Surface::WaylandWindow) {
+        // Minimised, the window is off the screen (see minimize()), and no desktop would let
+        // it come back from a minimised map: shown, it comes back restored.
+        minimized_ = false;
+        shown_before_minimize_ = false;
+    }
     if (minimized_) {
         // Mapped iconic: a minimised window stays minimised when shown.
         gtk_window_iconify(GTK_WINDOW(window_.get()));
@@ -390,9 +413,17 @@ Result<void> MainWindow::minimize() {
     GtkWidget* window = window_.get();
     switch (surface_) {
     case Surface::X11Window:
-    case Surface::WaylandWindow:
         minimized_ = true;
         gtk_window_iconify(GTK_WINDOW(window));
+        return {};
+    case Surface::WaylandWindow:
+        // A Wayland window cannot leave the minimised state by itself: the desktop restores
+        // it only from its own taskbar or overview. The bar leaves the screen instead, so
+        // that the next summon or the tray brings it back at once, and it is not left
+        // lingering in the overview.
+        if (!minimized_) shown_before_minimize_ = shown();
+        minimized_ = true;
+        gtk_widget_hide(window);
         return {};
     case Surface::WaylandOverlay:
         // No taskbar to minimise to: the bar leaves the screen until it is restored.
@@ -413,10 +444,14 @@ Result<void> MainWindow::unminimize() {
         gtk_window_deiconify(GTK_WINDOW(window));
         return {};
     case Surface::WaylandWindow:
-        // Wayland has no request to leave the minimised state: the window is mapped afresh.
-        if (was_minimized && shown()) {
+        if (!was_minimized) return {};
+        if (shown()) {
+            // Minimised by the desktop: Wayland has no request to leave the minimised state,
+            // so the window is mapped afresh.
             gtk_widget_hide(window);
             gtk_widget_show(window);
+        } else if (std::exchange(shown_before_minimize_, false)) {
+            return show();
         }
         return {};
     case Surface::WaylandOverlay:

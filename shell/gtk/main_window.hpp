@@ -100,8 +100,9 @@ private:
     UserTime user_time_;
     Surface surface_ = Surface::X11Window;
     bool minimized_ = false;
-    // An overlay surface has no minimised state of its own: minimising takes it off the
-    // screen, and this says to put it back when it is restored.
+    // On Wayland minimising takes the bar off the screen (an overlay surface has no
+    // minimised state, an ordinary window could not leave it by itself), and this says to
+    // put it back when it is restored.
     bool shown_before_minimize_ = false;
     // Created maximised while hidden: the window manager has not seen it yet, so the
     // maximised size is the monitor's until the first centring returns it to normal.

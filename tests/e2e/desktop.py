@@ -352,7 +352,8 @@ class Tray:
                             dbus_interface=dbus.PROPERTIES_IFACE)
         if not items:
             raise LookupError("no tray item registered")
-        service, path = str(items[-1]).split("/", 1)
+        # "service/path", or "service@/path" as GNOME's AppIndicator extension lists them.
+        service, path = str(items[-1]).replace("@/", "/", 1).split("/", 1)
         self.item = desktop.bus.get_object(service, "/" + path)
         menu_path = self.item.Get("org.kde.StatusNotifierItem", "Menu", dbus_interface=dbus.PROPERTIES_IFACE)
         self.menu = desktop.bus.get_object(service, menu_path)
