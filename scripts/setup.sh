@@ -21,6 +21,8 @@ packages=(
   xvfb openbox xcompmgr xdotool x11-utils dbus imagemagick
   # the Windows build (cross compiler, Debian source packages, GoogleTest's source) and Wine
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev googletest wine wine64 xdg-utils
+  # the Windows installer
+  nsis
   # end-to-end tests
   python3 python3-pytest python3-dbus python3-gi python3-xlib gir1.2-glib-2.0 gir1.2-gtk-3.0
   # a headless Wayland desktop to test in: compositor, its background, screenshots, typing

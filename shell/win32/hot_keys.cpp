@@ -35,6 +35,7 @@ bool HotKeys::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     const bool new_press = presses_.on_hot_key(id, HIWORD(lparam));
     if (presses_.waiting()) SetTimer(owner_, presses_timer, HotKeyPresses::poll_interval_ms, nullptr);
     if (!new_press) return true;
+    if (watch_) watch_();
     for (const auto& [name, held] : held_) {
         if (held.id == id) {
             pressed_(name);

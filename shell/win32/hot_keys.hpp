@@ -22,6 +22,10 @@ public:
 
     HotKeys(HWND owner, Pressed pressed) : owner_(owner), pressed_(std::move(pressed)) {}
 
+    // Called on the loop thread at each new press of any hot key, before the press is handed
+    // on: the moment the keyboard hold starts.
+    void watch_presses(std::function<void()> watch) { watch_ = std::move(watch); }
+
     // RegisterHotKey answers at once: `done` is called before this returns.
     void add(const Accelerator& accelerator, Added done) override;
     Result<void> remove(const Accelerator& accelerator) override;
@@ -41,6 +45,7 @@ private:
 
     HWND owner_;
     Pressed pressed_;
+    std::function<void()> watch_;
     std::map<std::string, Held, std::less<>> held_;  // canonical text -> registration
     HotKeyPresses presses_;
     int next_id_ = 1;

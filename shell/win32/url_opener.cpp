@@ -31,6 +31,11 @@ Result<void> open_address(const UrlScope& scope, std::string_view address) {
     auto wide = to_wide(address);
     if (!wide) return wide.error();
 
+    // The user asked for this in our window, so we may take the foreground; pass that right
+    // on, so that a browser already running (which the new one hands the address to) may
+    // come to the front instead of flashing in the taskbar.
+    AllowSetForegroundWindow(ASFW_ANY);
+
     ComScope com;
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "executable_path.hpp"
+#include "keyboard_hold.hpp"
 #include "main_window.hpp"
 #include "message_window.hpp"
 #include "page_bridge.hpp"
@@ -36,6 +37,7 @@ public:
     std::unique_ptr<StartAtLogin> start_at_login;
     std::unique_ptr<PageBridge> bridge;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<KeyboardHold> hold;
 };
 
 class Win32Shell : public Shell {
@@ -77,6 +79,17 @@ protected:
         if (!window) return window.error();
         app->window = std::move(window).value();
         app->bridge->attach(*app->window);
+
+        // The keyboard from a summoning press until the page has it. The page brings the
+        // window back exactly when it is minimised (a window hidden after minimising counts);
+        // any other press sends it away, and takes no hold.
+        auto hold = KeyboardHold::create(app->window->handle());
+        if (!hold) return hold.error();
+        app->hold = std::move(hold).value();
+        app->bridge->hot_keys().watch_presses([raw] {
+            if (raw->window->is_minimized()) raw->hold->begin();
+        });
+        app->window->view()->on_page_focused([raw] { raw->hold->focus_arrived(); });
 
         // 4. The tray icon with the host's menu; its events reach the handlers on this thread.
         if (setup.tray) {

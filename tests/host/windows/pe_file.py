@@ -18,7 +18,7 @@ class PeFile:
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
         coff = pe + 4
-        (self.machine, sections, _, _, _, optional_size,
+        (self.machine, sections, _, self.symbol_table, self.symbol_count, optional_size,
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, coff)
         optional = coff + 20
         self.magic = struct.unpack_from("<H", data, optional)[0]
@@ -28,11 +28,20 @@ class PeFile:
         directories = struct.unpack_from("<I", data, optional + 108)[0]
         self._directories = [struct.unpack_from("<II", data, optional + 112 + 8 * i) for i in range(directories)]
         self._sections = []
+        self.section_names = []
         table = optional + optional_size
         for i in range(sections):
-            _, virtual_size, virtual_address, raw_size, raw_pointer = struct.unpack_from(
+            name, virtual_size, virtual_address, raw_size, raw_pointer = struct.unpack_from(
                 "<8sIIII", data, table + 40 * i)
+            self.section_names.append(self._section_name(name.rstrip(b"\0").decode("ascii")))
             self._sections.append((virtual_address, max(virtual_size, raw_size), raw_pointer))
+
+    def _section_name(self, name: str) -> str:
+        """Long names ("/4") are offsets into the string table after the symbol table."""
+        if not name.startswith("/"):
+            return name
+        start = self.symbol_table + 18 * self.symbol_count + int(name[1:])
+        return self.data[start:self.data.index(b"\0", start)].decode("ascii")
 
     def offset(self, rva: int) -> int:
         for address, size, pointer in self._sections:

@@ -4,6 +4,7 @@ the system's DLLs, with its version information, icon group and manifest.
     python3 resources_test.py <lorvane.exe> <icon.ico>
 """
 
+import os
 import struct
 import sys
 import unittest
@@ -19,7 +20,7 @@ ENGLISH_US = 1033
 SYSTEM_DLLS = {
     "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
     "ole32.dll", "oleaut32.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "version.dll",
-    "ws2_32.dll", "dwmapi.dll", "uxtheme.dll", "shcore.dll", "bcrypt.dll", "ntdll.dll",
+    "ws2_32.dll", "dwmapi.dll", "uxtheme.dll", "shcore.dll", "bcrypt.dll", "ntdll.dll", "dcomp.dll",
 }
 
 
@@ -45,6 +46,14 @@ class ExecutableTest(unittest.TestCase):
     def test_x64_graphical_program(self):
         self.assertEqual(self.pe.machine, 0x8664)
         self.assertEqual(self.pe.subsystem, 2)  # Windows GUI: no console window
+
+    def test_stripped_and_small_with_the_symbols_beside_it(self):
+        self.assertLessEqual(len(self.pe.data), 2 * 1024 * 1024)
+        self.assertEqual(self.pe.symbol_count, 0)
+        self.assertEqual([name for name in self.pe.section_names if name.startswith(".debug")], [])
+        self.assertIn(".gnu_debuglink", self.pe.section_names)
+        with open(os.path.join(os.path.dirname(EXE_PATH), "lorvane.debug"), "rb") as f:
+            self.assertGreater(PeFile(f.read()).symbol_count, 0)
 
     def test_imports_only_system_dlls(self):
         dlls = [name.lower() for name in self.pe.imported_dlls()]
@@ -102,20 +111,21 @@ class ExecutableTest(unittest.TestCase):
                     self.assertEqual((header, dib_width, dib_height, dib_bits, compression),
                                      (40, size, 2 * size, 32, 0))
 
-    def test_manifest_asks_only_for_common_controls_6(self):
+    def test_manifest_asks_for_common_controls_6_and_each_monitors_scale(self):
         namespace = "{urn:schemas-microsoft-com:asm.v1}"
+        v3 = "{urn:schemas-microsoft-com:asm.v3}"
         root = ElementTree.fromstring(self.resources[(RT_MANIFEST, 1, ENGLISH_US)])
         self.assertEqual(root.tag, namespace + "assembly")
         self.assertEqual(root.get("manifestVersion"), "1.0")
-        self.assertEqual([child.tag for child in root], [namespace + "dependency"])
-        self.assertEqual([element.tag for element in root.iter()], [
-            namespace + "assembly", namespace + "dependency", namespace + "dependentAssembly",
-            namespace + "assemblyIdentity"])
+        self.assertEqual([child.tag for child in root], [namespace + "dependency", v3 + "application"])
         identity = root.find(f"{namespace}dependency/{namespace}dependentAssembly/{namespace}assemblyIdentity")
         self.assertEqual(identity.attrib, {
             "type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
             "processorArchitecture": "*", "publicKeyToken": "6595b64144ccf1df", "language": "*"})
-
+        settings = root.find(f"{v3}application/{v3}windowsSettings")
+        self.assertEqual(
+            {element.tag.split("}")[1]: element.text.strip() for element in settings},
+            {"dpiAware": "true/pm", "dpiAwareness": "PerMonitorV2, PerMonitor"})
 
 if __name__ == "__main__":
     EXE_PATH, ICO_PATH = sys.argv[1], sys.argv[2]
