@@ -18,6 +18,7 @@
 #include "composition_root.hpp"
 #include "executable_path.hpp"
 #include "lorvane/shell/asset_server.hpp"
+#include "lorvane/shell/page_address.hpp"
 #include "lorvane/shell/reload_pacing.hpp"
 #include "mouse_input.hpp"
 #include "wide_text.hpp"
@@ -140,21 +141,17 @@ void** as_out(ComPtr<Interface>& pointer) {
     return reinterpret_cast<void**>(pointer.ReleaseAndGetAddressOf());
 }
 
-bool starts_with(std::wstring_view text, std::wstring_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-// Our page: the origin itself, or a path below it.
+// Our page, and what else the page may fetch: the core's request wall, asked in UTF-8.
 bool is_page_address(std::wstring_view uri) {
-    return starts_with(uri, page_origin) && (uri.size() == page_origin.size() || uri[page_origin.size()] == L'/');
+    auto text = to_utf8(uri);
+    auto origin = to_utf8(page_origin);
+    return text && origin && shell::is_page_address(*text, *origin);
 }
 
-// Addresses the page may fetch besides its own: the listed origins' paths, and data: and
-// about: addresses, which fetch nothing.
-bool is_allowed_elsewhere(std::wstring_view uri, std::span<const std::wstring> origins) {
-    if (starts_with(uri, L"data:") || starts_with(uri, L"about:")) return true;
-    for (const std::wstring& origin : origins) {
-        if (starts_with(uri, origin) && (uri.size() == origin.size() || uri[origin.size()] == L'/')) return true;
-    }
-    return false;
+bool wall_admits(std::wstring_view uri, std::span<const std::string_view> origins) {
+    auto text = to_utf8(uri);
+    auto origin = to_utf8(page_origin);
+    return text && origin && shell::wall_admits(*text, *origin, origins);
 }
 
 // A response made of `bytes`, which the stream copies.
@@ -260,7 +257,6 @@ private:
     PageChannel& channel_;
     CreateEnvironment create_environment_;
     std::wstring user_data_folder_;
-    std::vector<std::wstring> remote_origins_;
     std::optional<CompositionRoot> composition_;
     // Each web view made in this window has its own generation; completions and answers of
     // an earlier one are dropped.
@@ -296,11 +292,6 @@ void pump_until(const bool& done) {
 }
 
 Result<void> WebView2View::build() {
-    for (const std::string_view origin : context_.remote_origins) {
-        auto wide = to_wide(origin);
-        if (!wide) return wide.error();
-        remote_origins_.push_back(std::move(wide).value());
-    }
     auto folder = user_data_folder(context_.identity.identifier);
     if (!folder) return folder.error();
     user_data_folder_ = std::move(folder).value();
@@ -660,7 +651,7 @@ HRESULT WebView2View::answer_request(ICoreWebView2WebResourceRequestedEventArgs*
             status = 404;
             reason = L"Not Found";
         }
-    } else if (is_allowed_elsewhere(address, remote_origins_)) {
+    } else if (wall_admits(address, context_.remote_origins)) {
         return S_OK;  // on to the network
     }
     ComPtr<ICoreWebView2WebResourceResponse> response;
