@@ -4,6 +4,7 @@ through the settings daemon, which runs the command, as it does on a real deskto
 offers no overlay surfaces: the bar is an ordinary window there, which GNOME centres as a
 dialog, never maximises and, once the bar is sent away, no longer lists."""
 
+import re
 import subprocess
 
 import pytest
@@ -50,8 +51,20 @@ def bar_up_with_focus(gnome, shot=None):
     assert window["y"] == area["y"] + (area["height"] - 100) // 2
     assert window["maximized"] == 0 and not window["minimized"]
     if shot is not None:
-        gnome.screenshot(shot)
+        # Focused is not yet painted: the picture is kept once the bar shows in it.
+        wait_for(lambda: bar_painted(gnome, shot, window), what="the bar painted on the screen")
     return window
+
+
+def bar_painted(gnome, shot, window):
+    """Takes a screenshot into `shot`; whether it shows the bar's dark body (an empty part of it,
+    right of the field's text) where GNOME's blue would show through an unpainted window."""
+    gnome.screenshot(shot)
+    x, y = window["x"] + window["width"] // 2 + 100, window["y"] + 20
+    text = subprocess.run(["convert", str(shot), "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                          capture_output=True, text=True, check=True).stdout
+    r, g, b = map(int, re.search(r"\((\d+),(\d+),(\d+)", text).groups())
+    return max(r, g, b) < 40
 
 
 def search(gnome):
