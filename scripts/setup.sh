@@ -15,6 +15,8 @@ packages=(
   libbrotli-dev libicu-dev nlohmann-json3-dev libpng-dev libgtest-dev libgmock-dev
   # the web process's sandbox
   bubblewrap xdg-dbus-proxy
+  # the C++ layout check
+  clang-format
   # fuzz harnesses (libFuzzer and the sanitizers)
   clang-14 libclang-rt-14-dev
   # a virtual desktop to run and test in

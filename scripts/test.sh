@@ -7,6 +7,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh" --windows
 
+echo "== Layout: the C++ against .clang-format, the page against Prettier"
+(cd "$root" && git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror)
+(cd "$root/view" && npm run --silent check-format)
+
 echo "== C++ unit tests"
 ctest --test-dir "$root/build" --output-on-failure --timeout 120
 

@@ -16,8 +16,7 @@ const cacheDir = process.env.LORVANE_PAGE_CACHE_DIR ?? fromHere("../build/vite-c
 
 // The bridge's operations as the C++ build describes them, for the test that holds the
 // bridge script and the page's shell module to them.
-const bridgeOperations =
-  process.env.LORVANE_BRIDGE_OPERATIONS ?? fromHere("../build/bridge_operations.json");
+const bridgeOperations = process.env.LORVANE_BRIDGE_OPERATIONS ?? fromHere("../build/bridge_operations.json");
 
 // The built page is embedded into the executable file by file, so the output
 // has to stay small and predictable: one script, one stylesheet, the public

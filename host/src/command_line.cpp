@@ -26,7 +26,8 @@ shell::Result<Request> parse_command_line(std::span<const std::string_view> args
 
 std::string usage(std::string_view program) {
     const std::string name(program.empty() ? "lorvane" : program);
-    return "Usage: " + name + " [--toggle]\n"
+    return "Usage: " + name +
+           " [--toggle]\n"
            "\n"
            "Starts the launcher bar out of sight, with an icon in the notification area.\n"
            "Ctrl+` summons the bar where the desktop lets a program have that key.\n"

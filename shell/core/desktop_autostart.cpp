@@ -71,8 +71,9 @@ Result<std::string> desktop_exec_line(std::string_view program, std::span<const 
     // program before it expands field codes, finds no file by the doubled name and ignores the
     // whole entry: it would never start at login.
     if (program.find('%') != std::string_view::npos)
-        return make_error("program path contains '%', which the desktop cannot start at login; move the program "
-                          "to a folder whose path has no '%'");
+        return make_error(
+            "program path contains '%', which the desktop cannot start at login; move the program "
+            "to a folder whose path has no '%'");
     std::string line = exec_argument(program);
     for (const std::string& arg : args) {
         if (!is_valid_utf8(arg)) return make_error("argument is not valid UTF-8, which a desktop entry cannot carry");

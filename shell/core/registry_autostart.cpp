@@ -13,7 +13,6 @@ constexpr std::array<std::uint8_t, 12> approved_value{0x02, 0, 0, 0, 0, 0, 0, 0,
 
 }  // namespace
 
-
 RegistryAutostart::RegistryAutostart(RegistryStore& registry, std::string product_name, std::string exe_path,
                                      std::vector<std::string> args)
     : registry_(registry),

@@ -40,8 +40,8 @@ std::string connect_problem(const std::string& name, bool abstract) {
     const std::size_t offset = abstract ? 1 : 0;
     if (name.empty() || name.size() + offset >= sizeof(address.sun_path)) return "not a usable socket name";
     std::memcpy(address.sun_path + offset, name.data(), name.size());
-    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size() +
-                                                    (abstract ? 0 : 1));
+    const socklen_t length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size() + (abstract ? 0 : 1));
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return g_strerror(errno);
     const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;

@@ -21,7 +21,8 @@ bool fits(cairo_surface_t* frame, GtkWidget* view) {
 
 bool same_pixels(cairo_surface_t* a, cairo_surface_t* b) {
     if (a == nullptr || b == nullptr) return false;
-    if (cairo_surface_get_type(a) != CAIRO_SURFACE_TYPE_IMAGE || cairo_surface_get_type(b) != CAIRO_SURFACE_TYPE_IMAGE) {
+    if (cairo_surface_get_type(a) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_surface_get_type(b) != CAIRO_SURFACE_TYPE_IMAGE) {
         return false;
     }
     cairo_surface_flush(a);
@@ -114,10 +115,9 @@ FreshPaint::FreshPaint(WebKitWebView* view) : view_(view) {
                          return FALSE;
                      }),
                      this);
-    g_signal_connect(view, "realize", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                         static_cast<FreshPaint*>(data)->watch_invalidations();
-                     }),
-                     this);
+    g_signal_connect(
+        view, "realize",
+        G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<FreshPaint*>(data)->watch_invalidations(); }), this);
     if (gtk_widget_get_realized(GTK_WIDGET(view))) watch_invalidations();
     // A document that arrives while the view is shown changes the page without any update of
     // the engine's to say so: a rendering taken while the web process was still loading it
@@ -151,10 +151,11 @@ void FreshPaint::watch_invalidations() {
     // (its updates arrive as invalidated areas of the view), whatever draw they end up in.
     watched_ = window;
     g_object_set_data(G_OBJECT(window), kPainterKey, this);
-    gdk_window_set_invalidate_handler(window, +[](GdkWindow* invalidated, cairo_region_t*) {
-        auto* self = static_cast<FreshPaint*>(g_object_get_data(G_OBJECT(invalidated), kPainterKey));
-        if (self != nullptr && !self->queuing_own_draw_) self->changed_since_request_ = true;
-    });
+    gdk_window_set_invalidate_handler(
+        window, +[](GdkWindow* invalidated, cairo_region_t*) {
+            auto* self = static_cast<FreshPaint*>(g_object_get_data(G_OBJECT(invalidated), kPainterKey));
+            if (self != nullptr && !self->queuing_own_draw_) self->changed_since_request_ = true;
+        });
     g_object_weak_ref(G_OBJECT(window), &FreshPaint::window_gone, this);
 }
 
@@ -210,12 +211,15 @@ void FreshPaint::window_left() {
     constexpr unsigned kSettleMs = 50;
     current_off_screen_ = false;
     if (settle_source_ != 0) g_source_remove(settle_source_);
-    settle_source_ = g_timeout_add(kSettleMs, +[](gpointer data) -> gboolean {
-        auto* self = static_cast<FreshPaint*>(data);
-        self->settle_source_ = 0;
-        if (!self->shown()) self->render();
-        return G_SOURCE_REMOVE;
-    }, this);
+    settle_source_ = g_timeout_add(
+        kSettleMs,
+        +[](gpointer data) -> gboolean {
+            auto* self = static_cast<FreshPaint*>(data);
+            self->settle_source_ = 0;
+            if (!self->shown()) self->render();
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void FreshPaint::page_laid_out() {

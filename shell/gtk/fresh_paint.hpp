@@ -68,10 +68,10 @@ private:
     std::shared_ptr<Pending> pending_;
     bool rendering_ = false;
     bool render_again_ = false;
-    bool own_draw_ = false;      // the next draw is the one a new rendering asked for
-    bool just_shown_ = false;    // the next draw is the first since the view was shown
-    bool engine_shown_ = false;  // the engine's own update is on screen, not a rendering
-    bool first_show_ = true;     // no rendering has arrived since the view was first shown
+    bool own_draw_ = false;               // the next draw is the one a new rendering asked for
+    bool just_shown_ = false;             // the next draw is the first since the view was shown
+    bool engine_shown_ = false;           // the engine's own update is on screen, not a rendering
+    bool first_show_ = true;              // no rendering has arrived since the view was first shown
     bool changed_since_request_ = false;  // something not ours was invalidated since the last request
     bool queuing_own_draw_ = false;       // the invalidation under way is our own draw's
     GdkWindow* watched_ = nullptr;        // the toplevel whose invalidations are watched

@@ -1,8 +1,9 @@
 #include "gl_free_ui.hpp"
 
-#include <EGL/egl.h>
 #include <gdk/gdk.h>
 #include <glib.h>
+
+#include <EGL/egl.h>
 
 #include "scoped_variable.hpp"
 

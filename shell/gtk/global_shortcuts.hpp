@@ -13,9 +13,9 @@
 
 #include "hot_keys.hpp"
 #include "keyboard_hold.hpp"
-#include "stall_watch.hpp"
 #include "lorvane/shell/accelerator.hpp"
 #include "lorvane/shell/result.hpp"
+#include "stall_watch.hpp"
 
 namespace lorvane::shell::gtk {
 

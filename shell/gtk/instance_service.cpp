@@ -1,8 +1,7 @@
 #include "instance_service.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <unistd.h>
 #include <utility>
 
 namespace lorvane::shell::gtk {
@@ -75,13 +74,14 @@ Result<std::unique_ptr<InstanceService>> InstanceService::offer(GDBusConnection*
     if (node == nullptr) return make_error(std::string("cannot describe the toggle: ") + error.message());
     static const GDBusInterfaceVTable vtable = {
         +[](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
-            GDBusMethodInvocation* invocation, gpointer data) {
-            static_cast<InstanceService*>(data)->on_call(invocation, parameters);
-        },
-        nullptr, nullptr, {}};
-    self->registration_ = g_dbus_connection_register_object(connection, object_path_for(identifier).c_str(),
-                                                            node->interfaces[0], &vtable, self.get(), nullptr,
-                                                            error.out());
+            GDBusMethodInvocation* invocation,
+            gpointer data) { static_cast<InstanceService*>(data)->on_call(invocation, parameters); },
+        nullptr,
+        nullptr,
+        {}};
+    self->registration_ =
+        g_dbus_connection_register_object(connection, object_path_for(identifier).c_str(), node->interfaces[0], &vtable,
+                                          self.get(), nullptr, error.out());
     g_dbus_node_info_unref(node);
     if (self->registration_ == 0) return make_error(std::string("cannot offer the toggle: ") + error.message());
     return self;
@@ -119,8 +119,8 @@ void InstanceService::on_call(GDBusMethodInvocation* invocation, GVariant* param
     GVariant* data = nullptr;
     g_variant_get(parameters, "(@a{sv})", &data);
     const GVariantPtr owned_data(data);
-    auto* pending = new PendingCall{&toggled_, GObjectPtr<GDBusMethodInvocation>::adopt(invocation),
-                                    activation_from(data)};
+    auto* pending =
+        new PendingCall{&toggled_, GObjectPtr<GDBusMethodInvocation>::adopt(invocation), activation_from(data)};
     // The bus vouches for who the caller is; the caller's own word does not count. The
     // instance lives until the process ends, so the toggle is there when the answer comes.
     g_dbus_connection_call(
@@ -152,8 +152,8 @@ Result<void> hand_toggle_over(GDBusConnection* connection, const std::string& id
     ErrorSlot error;
     const GVariantPtr reply = take_variant(g_dbus_connection_call_sync(
         connection, identifier.c_str(), object_path_for(identifier).c_str(), interface_for(identifier).c_str(),
-        toggle_method, g_variant_new("(@a{sv})", platform_data(activation)), nullptr,
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, toggle_timeout_ms, nullptr, error.out()));
+        toggle_method, g_variant_new("(@a{sv})", platform_data(activation)), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        toggle_timeout_ms, nullptr, error.out()));
     if (!reply) return make_error(std::string("the running instance did not take the toggle: ") + error.message());
     return {};
 }

@@ -53,8 +53,7 @@ private:
 
 // Hands a toggle to the instance that holds the name. Fails when none does or it did not
 // take the toggle.
-Result<void> hand_toggle_over(GDBusConnection* connection, const std::string& identifier,
-                              const Activation& activation);
+Result<void> hand_toggle_over(GDBusConnection* connection, const std::string& identifier, const Activation& activation);
 
 // What the desktop gave this process for the focus, from its environment.
 Activation activation_from_environment();

@@ -35,10 +35,10 @@ MonitorFacts describe_monitor(GdkMonitor* monitor) {
     gdk_monitor_get_geometry(monitor, &geometry);
     const int scale = gdk_monitor_get_scale_factor(monitor);
     const char* model = gdk_monitor_get_model(monitor);
-    return MonitorFacts{.name = model != nullptr ? std::optional<std::string>(model) : std::nullopt,
-                        .bounds = {geometry.x * scale, geometry.y * scale, geometry.width * scale,
-                                   geometry.height * scale},
-                        .scale = static_cast<double>(scale)};
+    return MonitorFacts{
+        .name = model != nullptr ? std::optional<std::string>(model) : std::nullopt,
+        .bounds = {geometry.x * scale, geometry.y * scale, geometry.width * scale, geometry.height * scale},
+        .scale = static_cast<double>(scale)};
 }
 
 // On Wayland the bar is an overlay surface where the compositor offers them, else an ordinary

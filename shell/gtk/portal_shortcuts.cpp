@@ -52,11 +52,11 @@ struct PortalShortcuts::State : std::enable_shared_from_this<PortalShortcuts::St
     std::string token_prefix;
     unsigned next_token = 0;
 
-    std::string session;                       // the session whose presses we report; "" for none
-    std::map<std::string, Accelerator> bound;  // by canonical text, which is also the shortcut id
-    std::set<std::string> held;                // activated and not yet deactivated
-    std::vector<Waiting> waiting;              // adds not yet sent to the portal
-    std::vector<Waiting> round;                // adds the portal is working on
+    std::string session;                              // the session whose presses we report; "" for none
+    std::map<std::string, Accelerator> bound;         // by canonical text, which is also the shortcut id
+    std::set<std::string> held;                       // activated and not yet deactivated
+    std::vector<Waiting> waiting;                     // adds not yet sent to the portal
+    std::vector<Waiting> round;                       // adds the portal is working on
     std::map<std::string, Accelerator> round_wanted;  // the whole set the round binds
     std::map<unsigned, Request> requests;
     unsigned next_request = 0;

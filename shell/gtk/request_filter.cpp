@@ -51,7 +51,7 @@ struct Attempt {
     std::string failures;
     std::function<void(Wall)> ready;
     bool scratch_tried = false;
-    bool in_scratch = false;           // `folder` is ours alone and goes once the wall is up
+    bool in_scratch = false;  // `folder` is ours alone and goes once the wall is up
 
     std::string stored_file() const { return folder + "/" + std::string(stored_file_prefix) + id; }
     std::string digest_file() const { return folder + "/" + id + std::string(digest_suffix); }
@@ -116,9 +116,10 @@ void put_up(Attempt& attempt, WebKitUserContentFilterStore* store, WebKitUserCon
     webkit_user_content_manager_add_filter(attempt.manager.get(), filter);
     if (attempt.in_scratch) {
         remove_scratch(attempt.folder);
-        g_printerr("the web view's request filter was compiled in a temporary folder, now removed; it is "
-                   "compiled again at every start until the cache or data folder can keep it:%s\n",
-                   attempt.failures.c_str());
+        g_printerr(
+            "the web view's request filter was compiled in a temporary folder, now removed; it is "
+            "compiled again at every start until the cache or data folder can keep it:%s\n",
+            attempt.failures.c_str());
     } else {
         remove_older_filters(store, attempt.id);
     }
@@ -213,9 +214,10 @@ void try_next(std::unique_ptr<Attempt> attempt) {
         }
     }
     if (attempt->folders.empty()) {
-        g_printerr("cannot put up the web view's request filter, so the page is not loaded (it would reach "
-                   "the network unchecked); the tray still works:%s\n",
-                   attempt->failures.c_str());
+        g_printerr(
+            "cannot put up the web view's request filter, so the page is not loaded (it would reach "
+            "the network unchecked); the tray still works:%s\n",
+            attempt->failures.c_str());
         attempt->ready(Wall::Down);
         return;
     }

@@ -1,11 +1,10 @@
 #include "stall_watch.hpp"
 
+#include <cerrno>
+#include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
 #include <utility>
 
 namespace lorvane::shell::gtk {

@@ -34,8 +34,8 @@ void send_keys(const std::vector<KeyEvent>& keys) {
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = static_cast<WORD>(keys[i].key);
         input.ki.wScan = static_cast<WORD>(keys[i].scan_code);
-        input.ki.dwFlags = (keys[i].press ? 0 : KEYEVENTF_KEYUP) |
-                           ((keys[i].flags & LLKHF_EXTENDED) != 0 ? KEYEVENTF_EXTENDEDKEY : 0);
+        input.ki.dwFlags =
+            (keys[i].press ? 0 : KEYEVENTF_KEYUP) | ((keys[i].flags & LLKHF_EXTENDED) != 0 ? KEYEVENTF_EXTENDEDKEY : 0);
         input.ki.dwExtraInfo = KeyboardHold::replay_marker;
     }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
@@ -123,8 +123,7 @@ void KeyboardHold::send_next_batch() {
 }
 
 void KeyboardHold::on_deadline() {
-    const auto disposition =
-        window_has_keyboard() ? KeyHold::Disposition::Deliver : KeyHold::Disposition::Discard;
+    const auto disposition = window_has_keyboard() ? KeyHold::Disposition::Deliver : KeyHold::Disposition::Discard;
     if (book_.state() == KeyHold::State::Holding) {
         // The view never said it has the keyboard: the kept keys go the way they would have
         // gone, still watched, so that keys typed now wait behind them.

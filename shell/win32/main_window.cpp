@@ -1,8 +1,7 @@
 #include "main_window.hpp"
 
-#include <shellscalingapi.h>
-
 #include <optional>
+#include <shellscalingapi.h>
 #include <vector>
 
 #include "lorvane/shell/geometry.hpp"

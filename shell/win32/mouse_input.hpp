@@ -10,10 +10,10 @@
 namespace lorvane::shell::win32 {
 
 struct MouseInput {
-    UINT kind = 0;        // the window message it came from (WM_MOUSEMOVE, WM_LBUTTONDOWN, …)
-    DWORD keys = 0;       // the MK_* keys and buttons held
-    UINT data = 0;        // the wheel's turn, or which X button
-    POINT point{0, 0};    // where, in the window's client pixels
+    UINT kind = 0;      // the window message it came from (WM_MOUSEMOVE, WM_LBUTTONDOWN, …)
+    DWORD keys = 0;     // the MK_* keys and buttons held
+    UINT data = 0;      // the wheel's turn, or which X button
+    POINT point{0, 0};  // where, in the window's client pixels
 };
 
 // The input a window message carries, or nothing for messages that are not pointer input.

@@ -29,9 +29,7 @@ namespace {
 using Microsoft::WRL::ComPtr;
 
 // Notices go to stderr through stdio: an iostream here would link the whole locale machinery.
-void print_notice(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
+void print_notice(std::string_view line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
 constexpr wchar_t loader_file[] = L"WebView2Loader.dll";
 using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR user_data_folder,
@@ -186,7 +184,7 @@ ProcessFailure describe_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 
 // Thread messages of the view, posted to its window.
 constexpr UINT answer_message = WM_APP + 0x57;  // an answer for the page, from another thread
-constexpr UINT_PTR recovery_timer = 0x5703;    // the paced reload or rebuild
+constexpr UINT_PTR recovery_timer = 0x5703;     // the paced reload or rebuild
 
 // An answer on its way to the loop thread: the text, and the web view it was asked in.
 struct PendingAnswer {
@@ -323,8 +321,7 @@ void WebView2View::start(Finished finished) {
                 make_controller(finished);
                 return S_OK;
             });
-    const HRESULT started =
-        create_environment_(nullptr, user_data_folder_.c_str(), nullptr, environment_made.Get());
+    const HRESULT started = create_environment_(nullptr, user_data_folder_.c_str(), nullptr, environment_made.Get());
     if (started == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
         return finished(make_error("the WebView2 runtime is not installed"));
     }
@@ -350,8 +347,8 @@ void WebView2View::make_controller(Finished finished) {
         [this, generation, finished](HRESULT made, ICoreWebView2CompositionController* controller) -> HRESULT {
             if (!current(generation)) return S_OK;
             if (FAILED(made) || controller == nullptr) {
-                finished(make_error("the web view cannot be created (" + hresult_text(FAILED(made) ? made : E_FAIL) +
-                                    ")"));
+                finished(
+                    make_error("the web view cannot be created (" + hresult_text(FAILED(made) ? made : E_FAIL) + ")"));
                 return S_OK;
             }
             composition_controller_ = controller;
@@ -497,23 +494,23 @@ void WebView2View::add_script_then_navigate(Finished finished) {
     // The script must be in place before the first document is made, or that document has no
     // bridge: the page is loaded only once the web view confirms it has the script.
     const unsigned generation = generation_;
-    auto added =
-        callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>(
-            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-            [this, generation, finished, home = std::wstring(page_origin) + L"/" + *page](HRESULT result,
-                                                                                          LPCWSTR) -> HRESULT {
-                if (!current(generation)) return S_OK;
-                if (FAILED(result)) {
-                    finished(make_error("cannot put the bridge script into the page (" + hresult_text(result) + ")"));
-                } else if (const HRESULT navigated = web_view_->Navigate(home.c_str()); FAILED(navigated)) {
-                    finished(make_error("cannot load the page (" + hresult_text(navigated) + ")"));
-                } else {
-                    finished({});
-                }
-                return S_OK;
-            });
+    auto added = callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>(
+        IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+        [this, generation, finished, home = std::wstring(page_origin) + L"/" + *page](HRESULT result,
+                                                                                      LPCWSTR) -> HRESULT {
+            if (!current(generation)) return S_OK;
+            if (FAILED(result)) {
+                finished(make_error("cannot put the bridge script into the page (" + hresult_text(result) + ")"));
+            } else if (const HRESULT navigated = web_view_->Navigate(home.c_str()); FAILED(navigated)) {
+                finished(make_error("cannot load the page (" + hresult_text(navigated) + ")"));
+            } else {
+                finished({});
+            }
+            return S_OK;
+        });
     const HRESULT started = web_view_->AddScriptToExecuteOnDocumentCreated(script->c_str(), added.Get());
-    if (FAILED(started)) finished(make_error("cannot put the bridge script into the page (" + hresult_text(started) + ")"));
+    if (FAILED(started))
+        finished(make_error("cannot put the bridge script into the page (" + hresult_text(started) + ")"));
 }
 
 void WebView2View::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
@@ -529,8 +526,8 @@ void WebView2View::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) 
     const bool first = pending_ == Recovery::None;
     pending_ = failure.recovery;
     const auto wait = first ? pacing_.next_wait(ReloadPacing::Clock::now()) : std::chrono::milliseconds{0};
-    print_notice(std::string(failure.what) + (pending_ == Recovery::Recreate ? "; making the web view again in "
-                                                                             : "; loading the page again in ") +
+    print_notice(std::string(failure.what) +
+                 (pending_ == Recovery::Recreate ? "; making the web view again in " : "; loading the page again in ") +
                  std::to_string(wait.count()) + " ms\n");
     // Never from inside the web view's own event: the timer runs the recovery from the loop.
     SetTimer(window_, recovery_timer, static_cast<UINT>(wait.count()), nullptr);
@@ -623,8 +620,8 @@ bool WebView2View::forward_mouse(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     // The view's event kinds are the window messages' own numbers.
     composition_controller_->SendMouseInput(static_cast<COREWEBVIEW2_MOUSE_EVENT_KIND>(input->kind),
-                                            static_cast<COREWEBVIEW2_MOUSE_EVENT_VIRTUAL_KEYS>(input->keys), input->data,
-                                            input->point);
+                                            static_cast<COREWEBVIEW2_MOUSE_EVENT_VIRTUAL_KEYS>(input->keys),
+                                            input->data, input->point);
     return true;
 }
 

@@ -1,10 +1,10 @@
 #include "command_line.hpp"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace lorvane::host {
 namespace {

@@ -29,8 +29,7 @@ interface Sent {
 }
 
 const table = JSON.parse(operationsText) as Table;
-const describedOp = (family: string, op: string) =>
-  table.operations.find((d) => d.family === family && d.op === op);
+const describedOp = (family: string, op: string) => table.operations.find((d) => d.family === family && d.op === op);
 
 const sent: Sent[] = [];
 const TOKEN = "t0ken";
@@ -92,8 +91,20 @@ describe("the bridge script", () => {
   const calls: Array<[string, () => unknown]> = [
     ["invoke", () => api().invoke("show_window")],
     ...[
-      "is_minimized", "is_visible", "is_focused", "is_maximized", "minimize", "unminimize", "maximize",
-      "unmaximize", "toggle_maximize", "set_focus", "show", "hide", "center", "close",
+      "is_minimized",
+      "is_visible",
+      "is_focused",
+      "is_maximized",
+      "minimize",
+      "unminimize",
+      "maximize",
+      "unmaximize",
+      "toggle_maximize",
+      "set_focus",
+      "show",
+      "hide",
+      "center",
+      "close",
     ].map((op): [string, () => unknown] => [`window.${op}`, () => api().window[op]()]),
     ["window.set_always_on_top", () => api().window.set_always_on_top(true)],
     ["shortcuts.register", () => api().shortcuts.register("Ctrl+`", noop)],

@@ -15,7 +15,8 @@ const prefix = (() => {
 })();
 
 /** The outline reports sent so far, read back. */
-const reports = () => posted.filter((text) => text.startsWith(prefix)).map((text) => JSON.parse(text.slice(prefix.length)));
+const reports = () =>
+  posted.filter((text) => text.startsWith(prefix)).map((text) => JSON.parse(text.slice(prefix.length)));
 
 // The script measures on a zero timeout queued from a mutation observer's microtask: let that
 // microtask run first, then queue behind the measurement (timers of the same delay run in the
@@ -95,7 +96,10 @@ describe("the bar's outline", () => {
     await settle();
     expect(reports().slice(before)).toEqual([]);
 
-    mountPage({ left: 0, top: 0, width: 300, height: 40 }, "background-color: #0b1215f2; border-top-left-radius: 4px 8px");
+    mountPage(
+      { left: 0, top: 0, width: 300, height: 40 },
+      "background-color: #0b1215f2; border-top-left-radius: 4px 8px",
+    );
     await settle();
     // Opaque black is painted too, though its colour ends in a zero.
     mountPage({ left: 5, top: 5, width: 300, height: 40 }, "background-color: rgb(0, 0, 0)");

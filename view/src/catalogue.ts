@@ -22,12 +22,7 @@ export const websites: readonly Website[] = Object.freeze([
   site("Google", "https://www.google.com", "https://www.google.com/search?q=", "#FABB05"),
   site("Facebook", "https://www.facebook.com", "https://www.facebook.com/search/top/?q=", "#316FF6"),
   site("Twitter", "https://twitter.com", "https://twitter.com/search?q=", "#1da1f2"),
-  site(
-    "LinkedIn",
-    "https://www.linkedin.com",
-    "https://www.linkedin.com/search/results/all/?keywords=",
-    "#0077b5",
-  ),
+  site("LinkedIn", "https://www.linkedin.com", "https://www.linkedin.com/search/results/all/?keywords=", "#0077b5"),
   site("YouTube", "https://www.youtube.com", "https://www.youtube.com/results?search_query=", "#FF0000"),
   site("Instagram", "https://www.instagram.com", "https://www.instagram.com/explore/tags/", "#F70262"),
   site("Pinterest", "https://www.pinterest.com", "https://www.pinterest.com/search/pins/?q=", "#b7081b"),

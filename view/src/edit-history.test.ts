@@ -10,7 +10,10 @@ describe("forgetting the edit history", () => {
     field.setSelectionRange(2, 4, "backward");
     forgetEdits();
     expect([field.value, field.selectionStart, field.selectionEnd, field.selectionDirection]).toEqual([
-      "github", 2, 4, "backward",
+      "github",
+      2,
+      4,
+      "backward",
     ]);
     expect(document.activeElement).toBe(field);
     expect(document.querySelectorAll("iframe").length).toBe(0);

@@ -3,12 +3,29 @@ import { websites } from "./catalogue";
 import { MagnifierGlyph, SiteGlyph } from "./glyphs";
 
 const VIEW_BOXES: Record<string, string> = {
-  google: "0 0 488 512", facebook: "0 0 512 512", twitter: "0 0 512 512", linkedin: "0 0 448 512",
-  youtube: "0 0 576 512", instagram: "0 0 448 512", pinterest: "0 0 496 512", twitch: "0 0 512 512",
-  reddit: "0 0 512 512", amazon: "0 0 448 512", wikipedia: "0 0 640 512", spotify: "0 0 496 512",
-  netflix: "0 0 24 24", gmail: "0 0 512 512", github: "0 0 496 512", monkeytype: "0 0 24 24",
-  medium: "0 0 24 24", notion: "0 0 24 24", slack: "0 0 448 512", whatsapp: "0 0 448 512",
-  discord: "0 0 640 512", zoom: "0 0 24 24", quora: "0 0 448 512",
+  google: "0 0 488 512",
+  facebook: "0 0 512 512",
+  twitter: "0 0 512 512",
+  linkedin: "0 0 448 512",
+  youtube: "0 0 576 512",
+  instagram: "0 0 448 512",
+  pinterest: "0 0 496 512",
+  twitch: "0 0 512 512",
+  reddit: "0 0 512 512",
+  amazon: "0 0 448 512",
+  wikipedia: "0 0 640 512",
+  spotify: "0 0 496 512",
+  netflix: "0 0 24 24",
+  gmail: "0 0 512 512",
+  github: "0 0 496 512",
+  monkeytype: "0 0 24 24",
+  medium: "0 0 24 24",
+  notion: "0 0 24 24",
+  slack: "0 0 448 512",
+  whatsapp: "0 0 448 512",
+  discord: "0 0 640 512",
+  zoom: "0 0 24 24",
+  quora: "0 0 448 512",
 };
 
 function expectSingleColour(svg: SVGSVGElement, extent: string) {
@@ -100,7 +117,8 @@ function penPositions(d: string): Array<[number, number]> {
       continue;
     }
     const values: number[] = [];
-    for (let i = 0; i < counts[lower]!; i += 1) values.push(lower === "a" && (i === 3 || i === 4) ? flag() : Number(tokens[at++]));
+    for (let i = 0; i < counts[lower]!; i += 1)
+      values.push(lower === "a" && (i === 3 || i === 4) ? flag() : Number(tokens[at++]));
     if (lower === "h") x = (relative ? x : 0) + values[0]!;
     else if (lower === "v") y = (relative ? y : 0) + values[0]!;
     else {
@@ -133,8 +151,20 @@ describe("every glyph", () => {
   });
 
   it("is measured by a tracer that sees a drawing leave its box", () => {
-    expect(penPositions("M10 10h5v-20z")).toEqual([[10, 10], [15, 10], [15, -10], [10, 10]]);
-    expect(penPositions("M0 0a8 8 0 018 8")).toEqual([[0, 0], [8, 8]]);
-    expect(penPositions("M0 0 5 5l1 1")).toEqual([[0, 0], [5, 5], [6, 6]]);
+    expect(penPositions("M10 10h5v-20z")).toEqual([
+      [10, 10],
+      [15, 10],
+      [15, -10],
+      [10, 10],
+    ]);
+    expect(penPositions("M0 0a8 8 0 018 8")).toEqual([
+      [0, 0],
+      [8, 8],
+    ]);
+    expect(penPositions("M0 0 5 5l1 1")).toEqual([
+      [0, 0],
+      [5, 5],
+      [6, 6],
+    ]);
   });
 });

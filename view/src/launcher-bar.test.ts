@@ -109,7 +109,11 @@ describe("a fresh bar", () => {
     expect(leading!.querySelector("svg")!.dataset.glyph).toBe("search-outline");
     expect(row!.className).toBe("h-full w-full flex");
     const field = h.field();
-    expect([field.value, field.placeholder, field.getAttribute("aria-label")]).toEqual(["", "Enter Website", "Website"]);
+    expect([field.value, field.placeholder, field.getAttribute("aria-label")]).toEqual([
+      "",
+      "Enter Website",
+      "Website",
+    ]);
     expect(document.activeElement).toBe(field);
     const hint = row!.querySelector('[role="status"]')!;
     expect(hint.getAttribute("aria-live")).toBe("polite");
@@ -134,7 +138,12 @@ describe("the site field", () => {
       await settle();
       const hint = h.bar.querySelector('[role="status"]')!;
       const label = hint.querySelector(".mr-2") as HTMLElement;
-      seen.push([text, h.store.getState().matchedWebsite?.name ?? null, label.style.color || undefined, glowColor(h.bar)]);
+      seen.push([
+        text,
+        h.store.getState().matchedWebsite?.name ?? null,
+        label.style.color || undefined,
+        glowColor(h.bar),
+      ]);
     }
     const red = css(YOUTUBE.colorTheme);
     expect(seen).toEqual([
@@ -272,7 +281,12 @@ describe("locking a site with Tab", () => {
     const tab = await h.press("Tab");
     expect(tab.defaultPrevented).toBe(true);
     const site = findByName(name)!;
-    expect(h.fields()).toMatchObject({ tabpressed: true, websiteName: name, searchQuery: query, colorTheme: site.colorTheme });
+    expect(h.fields()).toMatchObject({
+      tabpressed: true,
+      websiteName: name,
+      searchQuery: query,
+      colorTheme: site.colorTheme,
+    });
 
     const [chip, queryBox] = Array.from(h.bar.children) as HTMLElement[];
     expect(chip!.className).toBe("w-fit h-fit border border-white/5 text-white rounded-xl flex items-center ml-6");

@@ -35,7 +35,10 @@ describe("logo identifiers", () => {
 describe("SiteLogo", () => {
   it("asks the icon service for the fixed identifier, stores it and draws it 24 px high", async () => {
     const fetch = vi.fn(async (_url: string) =>
-      answer({ prefix: "logos", icons: { "youtube-icon": { body: '<path fill="#f00" d="M0 0h256v180H0z"/>', width: 256, height: 180 } } }),
+      answer({
+        prefix: "logos",
+        icons: { "youtube-icon": { body: '<path fill="#f00" d="M0 0h256v180H0z"/>', width: 256, height: 180 } },
+      }),
     );
     const loader = createLogoLoader({ fetch: fetch as unknown as typeof globalThis.fetch, nowHour: () => 480_000 });
     const box = SiteLogo("youtube", 24, "#FF0000", loader) as HTMLElement;
@@ -63,13 +66,16 @@ describe("SiteLogo", () => {
   });
 
   it("shares one request between redraws that ask while it runs", async () => {
-    const fetch = vi.fn(async () => answer({ icons: { twitch: { body: "<path d='M0 0h1v1z'/>" } }, width: 24, height: 28 }));
+    const fetch = vi.fn(async () =>
+      answer({ icons: { twitch: { body: "<path d='M0 0h1v1z'/>" } }, width: 24, height: 28 }),
+    );
     const loader = createLogoLoader({ fetch: fetch as unknown as typeof globalThis.fetch });
     const boxes = [SiteLogo("twitch", 24, "#9670DC", loader), SiteLogo("twitch", 24, "#9670DC", loader)];
     await settle();
     expect(fetch).toHaveBeenCalledTimes(1);
     // Sizes given for the whole set apply to icons without their own.
-    for (const box of boxes) expect((box.querySelector("img") as HTMLImageElement).style.width).toBe(`${(24 * 24) / 28}px`);
+    for (const box of boxes)
+      expect((box.querySelector("img") as HTMLImageElement).style.width).toBe(`${(24 * 24) / 28}px`);
   });
 
   it.each<[string, () => Promise<Response>]>([
@@ -78,7 +84,10 @@ describe("SiteLogo", () => {
     ["an unknown icon", async () => answer({ icons: {} })],
     ["not JSON", async () => new Response("<html>", { status: 200 })],
     ["a body that is not text", async () => answer({ icons: { google: { body: 42 } } })],
-    ["absurd sizes", async () => answer({ icons: { "google-icon": { body: "<path d='M0 0'/>", width: -1, height: 1e9 } } })],
+    [
+      "absurd sizes",
+      async () => answer({ icons: { "google-icon": { body: "<path d='M0 0'/>", width: -1, height: 1e9 } } }),
+    ],
     ["malformed markup", async () => answer({ icons: { "google-icon": { body: "<path d='M0 0'>&nbsp;" } } })],
   ])("leaves an empty box of the same height for %s", async (_label, reply) => {
     const fetch = vi.fn(reply);
@@ -188,16 +197,18 @@ describe("icon rendering", () => {
 
   it("lets nothing hostile through", () => {
     const hostile =
-      '<script>alert(1)</script>' +
+      "<script>alert(1)</script>" +
       '<path d="M0 0h1v1z" onload="alert(2)" onclick="alert(3)" fill="url(https://evil/x.svg#a)"/>' +
       '<foreignObject><div xmlns="http://www.w3.org/1999/xhtml"><img src="x" onerror="alert(4)"/></div></foreignObject>' +
       '<use href="https://evil/sprite.svg#icon"/><use xlink:href="javascript:alert(5)"/>' +
       '<image href="https://evil/track.png"/><a href="https://evil/"><circle r="3"/></a>' +
-      '<style>path{fill:url(https://evil/)}</style>' +
+      "<style>path{fill:url(https://evil/)}</style>" +
       '<rect width="1" height="1" style="fill:url(https://evil/);behavior:url(x.htc);stroke:red"/>';
     const svg = render(hostile, 'red" onload="alert(6)');
 
-    expect(svg).not.toMatch(/script|alert|evil|foreignObject|<image|<a |<style|onload|onclick|onerror|javascript|behavior/i);
+    expect(svg).not.toMatch(
+      /script|alert|evil|foreignObject|<image|<a |<style|onload|onclick|onerror|javascript|behavior/i,
+    );
     const doc = new DOMParser().parseFromString(svg, "image/svg+xml").documentElement;
     expect([...doc.querySelectorAll("*")].map((el) => el.localName)).toEqual(["path", "use", "use", "rect"]);
     expect(doc.querySelector("path")!.getAttributeNames()).toEqual(["d"]);
@@ -208,7 +219,12 @@ describe("icon rendering", () => {
 
     // And in the page it is only ever an image with a data address.
     const fetch = async () => answer({ icons: { "google-icon": { body: hostile, width: 24, height: 24 } } });
-    const box = SiteLogo("google", 24, "#FABB05", createLogoLoader({ fetch: fetch as unknown as typeof globalThis.fetch }));
+    const box = SiteLogo(
+      "google",
+      24,
+      "#FABB05",
+      createLogoLoader({ fetch: fetch as unknown as typeof globalThis.fetch }),
+    );
     return settle().then(() => {
       expect(box.children.length).toBe(1);
       expect(box.firstElementChild!.tagName).toBe("IMG");
@@ -218,7 +234,11 @@ describe("icon rendering", () => {
   });
 
   it("reads the service's answer defensively", () => {
-    expect(parseIconSet({ icons: { a: { body: "<g/>", width: 10, height: 20 } } }, "a")).toEqual({ body: "<g/>", width: 10, height: 20 });
+    expect(parseIconSet({ icons: { a: { body: "<g/>", width: 10, height: 20 } } }, "a")).toEqual({
+      body: "<g/>",
+      width: 10,
+      height: 20,
+    });
     expect(parseIconSet({ icons: { a: { body: "<g/>" } } }, "a")).toEqual({ body: "<g/>", width: 16, height: 16 });
     expect(parseIconSet({ icons: { a: { body: "<g/>" } } }, "toString")).toBeNull();
     expect(parseIconSet(null, "a")).toBeNull();

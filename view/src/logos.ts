@@ -58,8 +58,7 @@ export function currentHour(nowMs: number = Date.now()): number {
   return Math.floor(nowMs / 3_600_000);
 }
 
-const isExtent = (v: unknown): v is number =>
-  typeof v === "number" && Number.isFinite(v) && v > 0 && v <= MAX_EXTENT;
+const isExtent = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v) && v > 0 && v <= MAX_EXTENT;
 
 function toIconData(body: unknown, width: unknown, height: unknown): IconData | null {
   if (typeof body !== "string" || body.length === 0 || body.length > MAX_BODY_LENGTH) return null;
@@ -196,23 +195,90 @@ const defaultLoader = createLogoLoader();
 // run script nor load anything.
 
 const ALLOWED_ELEMENTS = new Set([
-  "g", "path", "circle", "rect", "ellipse", "line", "polygon", "polyline",
-  "defs", "linearGradient", "radialGradient", "stop", "clipPath", "mask", "use",
+  "g",
+  "path",
+  "circle",
+  "rect",
+  "ellipse",
+  "line",
+  "polygon",
+  "polyline",
+  "defs",
+  "linearGradient",
+  "radialGradient",
+  "stop",
+  "clipPath",
+  "mask",
+  "use",
 ]);
 
 const ALLOWED_ATTRIBUTES = new Set([
-  "id", "d", "cx", "cy", "r", "rx", "ry", "x", "y", "x1", "y1", "x2", "y2", "width", "height",
-  "points", "transform", "opacity", "fill", "fill-opacity", "fill-rule", "stroke", "stroke-width",
-  "stroke-opacity", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "stroke-dasharray",
-  "stroke-dashoffset", "clip-path", "clip-rule", "mask", "color", "offset", "stop-color",
-  "stop-opacity", "gradientUnits", "gradientTransform", "spreadMethod", "fx", "fy", "fr",
-  "clipPathUnits", "maskUnits", "maskContentUnits", "vector-effect", "style",
+  "id",
+  "d",
+  "cx",
+  "cy",
+  "r",
+  "rx",
+  "ry",
+  "x",
+  "y",
+  "x1",
+  "y1",
+  "x2",
+  "y2",
+  "width",
+  "height",
+  "points",
+  "transform",
+  "opacity",
+  "fill",
+  "fill-opacity",
+  "fill-rule",
+  "stroke",
+  "stroke-width",
+  "stroke-opacity",
+  "stroke-linecap",
+  "stroke-linejoin",
+  "stroke-miterlimit",
+  "stroke-dasharray",
+  "stroke-dashoffset",
+  "clip-path",
+  "clip-rule",
+  "mask",
+  "color",
+  "offset",
+  "stop-color",
+  "stop-opacity",
+  "gradientUnits",
+  "gradientTransform",
+  "spreadMethod",
+  "fx",
+  "fy",
+  "fr",
+  "clipPathUnits",
+  "maskUnits",
+  "maskContentUnits",
+  "vector-effect",
+  "style",
 ]);
 
 const STYLE_PROPERTIES = new Set([
-  "fill", "fill-opacity", "fill-rule", "stroke", "stroke-width", "stroke-opacity", "stroke-linecap",
-  "stroke-linejoin", "stroke-miterlimit", "opacity", "stop-color", "stop-opacity", "clip-rule",
-  "color", "mix-blend-mode", "isolation",
+  "fill",
+  "fill-opacity",
+  "fill-rule",
+  "stroke",
+  "stroke-width",
+  "stroke-opacity",
+  "stroke-linecap",
+  "stroke-linejoin",
+  "stroke-miterlimit",
+  "opacity",
+  "stop-color",
+  "stop-opacity",
+  "clip-rule",
+  "color",
+  "mix-blend-mode",
+  "isolation",
 ]);
 
 const LOCAL_REF = /^#[A-Za-z_][\w.:-]*$/;

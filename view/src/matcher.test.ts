@@ -13,36 +13,113 @@ const scored = (input: string) => scoreSites(websites, input).map(({ site, score
 
 describe("matchSites on the catalogue", () => {
   it.each<[string, Array<[string, number]>]>([
-    ["goo", [["Google", PREFIX], ["Zoom", at(1, 3, 0)], ["Facebook", at(1, 3, 4)]]],
+    [
+      "goo",
+      [
+        ["Google", PREFIX],
+        ["Zoom", at(1, 3, 0)],
+        ["Facebook", at(1, 3, 4)],
+      ],
+    ],
     ["gle", [["Google", at(0, 3, 3)]]],
     ["tube", [["YouTube", at(0, 4, 3)]]],
     ["gogle", [["Google", at(1, 5, 0)]]],
     ["yotube", [["YouTube", at(1, 6, 0)]]],
     [
       "redit",
-      [["Reddit", at(1, 5, 0)], ["Medium", at(2, 5, 0)], ["LinkedIn", at(2, 5, 3)], ["Wikipedia", at(2, 5, 4)], ["Pinterest", at(2, 5, 5)]],
+      [
+        ["Reddit", at(1, 5, 0)],
+        ["Medium", at(2, 5, 0)],
+        ["LinkedIn", at(2, 5, 3)],
+        ["Wikipedia", at(2, 5, 4)],
+        ["Pinterest", at(2, 5, 5)],
+      ],
     ],
     [
       "twi",
-      [["Twitter", PREFIX], ["Twitch", PREFIX], ["Wikipedia", at(1, 3, 0)], ["Notion", at(1, 3, 2)], ["Spotify", at(1, 3, 3)]],
+      [
+        ["Twitter", PREFIX],
+        ["Twitch", PREFIX],
+        ["Wikipedia", at(1, 3, 0)],
+        ["Notion", at(1, 3, 2)],
+        ["Spotify", at(1, 3, 3)],
+      ],
     ],
-    ["twich", [["Twitch", at(1, 5, 0)], ["Twitter", at(2, 5, 0)]]],
-    ["twitch", [["Twitch", EPS], ["Twitter", at(2, 6, 0)], ["Github", at(3, 6, 0)]]],
+    [
+      "twich",
+      [
+        ["Twitch", at(1, 5, 0)],
+        ["Twitter", at(2, 5, 0)],
+      ],
+    ],
+    [
+      "twitch",
+      [
+        ["Twitch", EPS],
+        ["Twitter", at(2, 6, 0)],
+        ["Github", at(3, 6, 0)],
+      ],
+    ],
     [
       "git",
-      [["Github", PREFIX], ["Twitter", at(1, 3, 1)], ["Twitch", at(1, 3, 1)], ["Reddit", at(1, 3, 3)], ["ChatGpt", at(1, 3, 4)]],
+      [
+        ["Github", PREFIX],
+        ["Twitter", at(1, 3, 1)],
+        ["Twitch", at(1, 3, 1)],
+        ["Reddit", at(1, 3, 3)],
+        ["ChatGpt", at(1, 3, 4)],
+      ],
     ],
-    ["gpt", [["ChatGpt", at(0, 3, 4)], ["Github", at(1, 3, 0)]]],
-    ["zom", [["Zoom", at(1, 3, 0)], ["Amazon", at(1, 3, 3)]]],
+    [
+      "gpt",
+      [
+        ["ChatGpt", at(0, 3, 4)],
+        ["Github", at(1, 3, 0)],
+      ],
+    ],
+    [
+      "zom",
+      [
+        ["Zoom", at(1, 3, 0)],
+        ["Amazon", at(1, 3, 3)],
+      ],
+    ],
     ["quroa", [["Quora", at(2, 5, 0)]]],
     ["gmial", [["Gmail", at(2, 5, 0)]]],
     ["ytb", [["Monkeytype", at(1, 3, 5)]]],
-    ["book", [["Facebook", at(0, 4, 4)], ["Google", 0.5], ["Monkeytype", 0.5], ["Zoom", 0.5]]],
-    ["ooo", [["Google", at(1, 3, 0)], ["Zoom", at(1, 3, 0)], ["Facebook", at(1, 3, 4)]]],
-    ["abc", [["Facebook", at(1, 3, 1)], ["Slack", at(1, 3, 2)]]],
+    [
+      "book",
+      [
+        ["Facebook", at(0, 4, 4)],
+        ["Google", 0.5],
+        ["Monkeytype", 0.5],
+        ["Zoom", 0.5],
+      ],
+    ],
+    [
+      "ooo",
+      [
+        ["Google", at(1, 3, 0)],
+        ["Zoom", at(1, 3, 0)],
+        ["Facebook", at(1, 3, 4)],
+      ],
+    ],
+    [
+      "abc",
+      [
+        ["Facebook", at(1, 3, 1)],
+        ["Slack", at(1, 3, 2)],
+      ],
+    ],
     ["you tube", [["YouTube", at(1, 8, 0)]]],
     ["amazon.com", [["Amazon", at(4, 10, 0)]]],
-    ["^goo", [["Google", at(1, 4, 0)], ["Zoom", at(2, 4, 0)]]],
+    [
+      "^goo",
+      [
+        ["Google", at(1, 4, 0)],
+        ["Zoom", at(2, 4, 0)],
+      ],
+    ],
     ["GMAIL", [["Gmail", EPS]]],
     ["youtube", [["YouTube", EPS]]],
     ["YOUTUBE", [["YouTube", EPS]]],

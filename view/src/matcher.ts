@@ -193,9 +193,7 @@ export function scoreSites(websiteData: readonly Website[], input: string): Scor
     const value = score === 0 ? WHOLE_NAME_SCORE : score;
     found.push({ recordIndex: entry.recordIndex, score: Math.pow(value, weight * entry.norm) });
   }
-  found.sort((a, b) =>
-    a.score === b.score ? a.recordIndex - b.recordIndex : a.score < b.score ? -1 : 1,
-  );
+  found.sort((a, b) => (a.score === b.score ? a.recordIndex - b.recordIndex : a.score < b.score ? -1 : 1));
   return found.map(({ recordIndex, score }) => ({ site: websiteData[recordIndex]!, score }));
 }
 

@@ -29,7 +29,13 @@ describe("RootView", () => {
     shell.minimized = true;
     shell.shortcutHandler!("Ctrl+`");
     await settle();
-    expect(shell.log.slice(1)).toEqual(["is_minimized", "unminimize", "invoke show_window", "set_always_on_top true", "set_focus"]);
+    expect(shell.log.slice(1)).toEqual([
+      "is_minimized",
+      "unminimize",
+      "invoke show_window",
+      "set_always_on_top true",
+      "set_focus",
+    ]);
     // The hot key leaves the bar as it was.
     expect(store.getState()).toMatchObject({ tabpressed: true, websiteName: "YouTube" });
     view.destroy();

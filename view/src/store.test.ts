@@ -111,9 +111,7 @@ describe("launcher store", () => {
     s.setTabPressed(true);
     expect(redraws).toEqual([]);
     await nextTask();
-    expect(redraws).toEqual([
-      { ...INITIAL, websiteName: "Twitter", colorTheme: "#1da1f2", tabpressed: true },
-    ]);
+    expect(redraws).toEqual([{ ...INITIAL, websiteName: "Twitter", colorTheme: "#1da1f2", tabpressed: true }]);
 
     // A lone unchanged write still redraws, in a run of its own.
     store.getState().setTabPressed(true);

@@ -68,8 +68,7 @@ export function createLauncherStore(): LauncherStore {
   };
 
   const actions: LauncherActions = {
-    toggleWindowMinimize: () =>
-      update("toggleWindowMinimize", { isWindowMinimized: !state.isWindowMinimized }),
+    toggleWindowMinimize: () => update("toggleWindowMinimize", { isWindowMinimized: !state.isWindowMinimized }),
     setMatchedWebsite: (site) => update("setMatchedWebsite", { matchedWebsite: site }),
     setColorTheme: (color) => update("setColorTheme", { colorTheme: color }),
     setWebsiteName: (name) => update("setWebsiteName", { websiteName: name }),

@@ -19,11 +19,17 @@ function parse(css: string): Rule[] {
     expect(text.slice(consumed, match.index).trim(), "text outside a rule").toBe("");
     consumed = match.index + match[0].length;
     const declarations: Record<string, string> = {};
-    for (const declaration of match[2]!.split(";").map((d) => d.trim()).filter(Boolean)) {
+    for (const declaration of match[2]!
+      .split(";")
+      .map((d) => d.trim())
+      .filter(Boolean)) {
       const colon = declaration.indexOf(":");
       const property = declaration.slice(0, colon).trim();
       expect(declarations, `${property} twice`).not.toHaveProperty(property);
-      declarations[property] = declaration.slice(colon + 1).trim().replace(/\s+/g, " ");
+      declarations[property] = declaration
+        .slice(colon + 1)
+        .trim()
+        .replace(/\s+/g, " ");
     }
     rules.push({ selectors: match[1]!.split(",").map((s) => s.trim()), declarations });
   }
@@ -73,9 +79,9 @@ function className(selector: string): string | null {
   return match ? match[1]!.replace(/\\(.)/g, "$1") : null;
 }
 
-const classRules = rules.flatMap((rule) =>
-  rule.selectors.map((selector) => [className(selector), rule.declarations] as const),
-).filter(([name]) => name !== null);
+const classRules = rules
+  .flatMap((rule) => rule.selectors.map((selector) => [className(selector), rule.declarations] as const))
+  .filter(([name]) => name !== null);
 
 function ruleFor(selector: string): Record<string, string> {
   const rule = rules.find((r) => r.selectors.includes(selector));
@@ -95,7 +101,9 @@ describe("the stylesheet", () => {
   });
 
   it("has no transitions, animations, web fonts, media queries, variables or imports", () => {
-    expect(stylesheet).not.toMatch(/transition|animation|@keyframes|@font-face|@media|@import|var\(|--[\w-]+\s*:|url\(/);
+    expect(stylesheet).not.toMatch(
+      /transition|animation|@keyframes|@font-face|@media|@import|var\(|--[\w-]+\s*:|url\(/,
+    );
   });
 
   it("leaves the page around the bar without a background", () => {
@@ -105,11 +113,17 @@ describe("the stylesheet", () => {
   });
 
   it.each<[string, Record<string, string>]>([
-    ["::after", { "box-sizing": "border-box", "border-width": "0", "border-style": "solid", "border-color": "#e5e7eb" }],
+    [
+      "::after",
+      { "box-sizing": "border-box", "border-width": "0", "border-style": "solid", "border-color": "#e5e7eb" },
+    ],
     ["html", { "line-height": "1.5", "text-size-adjust": "100%", "tab-size": "4" }],
     ["body", { margin: "0", "line-height": "inherit" }],
     ["h1", { "font-size": "inherit", "font-weight": "inherit", margin: "0" }],
-    ["input", { "font-family": "inherit", "font-size": "100%", "line-height": "inherit", color: "inherit", padding: "0" }],
+    [
+      "input",
+      { "font-family": "inherit", "font-size": "100%", "line-height": "inherit", color: "inherit", padding: "0" },
+    ],
     ["input::placeholder", { color: "#9ca3af", opacity: "1" }],
     ["svg", { display: "block", "vertical-align": "middle" }],
   ])("resets %s", (selector, expected) => {

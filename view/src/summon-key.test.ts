@@ -87,6 +87,13 @@ describe("onSummonKey", () => {
     first.resolve(false);
     second.resolve(false);
     await settle();
-    expect(shell.log).toEqual(["is_minimized", "is_minimized", "minimize", "minimize", "invoke hide_window", "invoke hide_window"]);
+    expect(shell.log).toEqual([
+      "is_minimized",
+      "is_minimized",
+      "minimize",
+      "minimize",
+      "invoke hide_window",
+      "invoke hide_window",
+    ]);
   });
 });

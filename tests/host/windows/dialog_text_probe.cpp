@@ -12,9 +12,8 @@ BOOL CALLBACK print_text(HWND child, LPARAM) {
     wchar_t text[2048] = {};
     GetWindowTextW(child, text, 2048);
     if (text[0] != L'\0') {
-        std::string utf8(static_cast<std::size_t>(
-                             WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr)),
-                         '\0');
+        std::string utf8(
+            static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr)), '\0');
         WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
         std::printf("%s\n", utf8.c_str());
     }

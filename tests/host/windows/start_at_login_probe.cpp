@@ -13,9 +13,9 @@ int main(int argc, char** argv) {
     using namespace lorvane;
     if (argc != 3) return 2;
     shell::win32::Win32Registry registry;
-    shell::RegistryAutostart autostart(registry, std::string(host::app_identity.product_name), argv[1],
-                                       std::vector<std::string>(host::launch_arguments.begin(),
-                                                                host::launch_arguments.end()));
+    shell::RegistryAutostart autostart(
+        registry, std::string(host::app_identity.product_name), argv[1],
+        std::vector<std::string>(host::launch_arguments.begin(), host::launch_arguments.end()));
     const std::string command = argv[2];
     if (command == "enable") {
         auto enabled = autostart.enable();

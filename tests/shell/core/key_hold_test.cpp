@@ -45,8 +45,9 @@ TEST(KeyHold_Verdicts, KeepsWhatStartsInTheHoldAndLetsTheHotKeysOwnReleasesThrou
         std::vector<Verdict> verdicts;
     };
     const std::vector<Case> cases = {
-        {"letters typed at once", {down('A'), up('A'), down('B'), up('B')}, {Verdict::Keep, Verdict::Keep,
-                                                                               Verdict::Keep, Verdict::Keep}},
+        {"letters typed at once",
+         {down('A'), up('A'), down('B'), up('B')},
+         {Verdict::Keep, Verdict::Keep, Verdict::Keep, Verdict::Keep}},
         {"the hot key released: both releases go where the presses went",
          {up(backquote), up(ctrl), down('A')},
          {Verdict::Pass, Verdict::Pass, Verdict::Keep}},

@@ -1,11 +1,11 @@
 #include "lorvane/shell/paint_path.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace lorvane::shell {
 namespace {

@@ -12,9 +12,9 @@ TEST(StartupId, TimeFromTheEndOfTheId) {
     };
     const Case cases[] = {
         {"openbox-42-host-lorvane-0_TIME123456", 123456},
-        {"launcher_TIME_x_TIME77", 77},         // the last marker counts
+        {"launcher_TIME_x_TIME77", 77},  // the last marker counts
         {"host-1-2_TIME4294967295", 4294967295},
-        {"host-1-2_TIME4294967296", 0},         // beyond the server's 32-bit clock
+        {"host-1-2_TIME4294967296", 0},  // beyond the server's 32-bit clock
         {"host-1-2_TIME", 0},
         {"host-1-2_TIME12ab", 0},
         {"host-1-2_TIME-5", 0},

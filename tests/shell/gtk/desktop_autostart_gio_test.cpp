@@ -4,7 +4,6 @@
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "gobject_ptr.hpp"
 #include "lorvane/shell/start_at_login.hpp"
@@ -75,8 +76,17 @@ std::vector<std::string> launch(const fs::path& entry, const fs::path& out) {
 
 TEST_F(DesktopAutostartGio, AwkwardFoldersLoadAndLaunchWithTheirOwnPath) {
     const std::string folders[] = {
-        "My Apps",    "say \"hi\"", "it's",         "$HOME and ${USER}", R"(back\slash)", "`id`",
-        "caf\xC3\xA9 \xE2\x98\x95", "tab\there",    "semi;colon & pipe|", "#hash ~tilde", " leading space",
+        "My Apps",
+        "say \"hi\"",
+        "it's",
+        "$HOME and ${USER}",
+        R"(back\slash)",
+        "`id`",
+        "caf\xC3\xA9 \xE2\x98\x95",
+        "tab\there",
+        "semi;colon & pipe|",
+        "#hash ~tilde",
+        " leading space",
     };
     for (const std::string& folder : folders) {
         const fs::path program = make_program(folder);

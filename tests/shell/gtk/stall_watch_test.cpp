@@ -1,12 +1,12 @@
 #include "stall_watch.hpp"
 
-#include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace lorvane::shell::gtk {
 namespace {

@@ -6,7 +6,9 @@
 namespace lorvane::shell::win32 {
 namespace {
 
-LPARAM at(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y))); }
+LPARAM at(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
+}
 
 class MouseInputTest : public testing::Test {
 protected:

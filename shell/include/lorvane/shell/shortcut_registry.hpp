@@ -69,7 +69,7 @@ private:
     ShortcutBackend& backend_;
     std::map<std::string, std::string, std::less<>> page_texts_;  // canonical -> as the page wrote it
     unsigned page_generation_ = 0;                                // counts clear() calls
-    std::vector<std::string> asked_;  // the page's latest registration, as it wrote it
+    std::vector<std::string> asked_;                              // the page's latest registration, as it wrote it
 };
 
 }  // namespace lorvane::shell

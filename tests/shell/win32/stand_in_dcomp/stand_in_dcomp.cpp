@@ -10,10 +10,9 @@
 
 #include <windows.h>
 
-#include <dcomp.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <dcomp.h>
 #include <string>
 
 namespace {
@@ -164,7 +163,8 @@ public:
 HRESULT create_device(const char* entry, IUnknown* rendering_device, REFIID iid, void** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    journal(std::string(entry) + (rendering_device != nullptr ? " with a rendering device" : " without a rendering device"));
+    journal(std::string(entry) +
+            (rendering_device != nullptr ? " with a rendering device" : " without a rendering device"));
     if (iid != device_iid) return E_NOINTERFACE;
     *out = static_cast<IDCompositionDevice*>(new Device());
     return S_OK;
