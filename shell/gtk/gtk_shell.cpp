@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "bus_address.hpp"
-#include "display_loss.hpp"
+#include "x11/display_loss.hpp"
 #include "focus_activation.hpp"
 #include "gl_free_ui.hpp"
 #include "gobject_ptr.hpp"

@@ -3,8 +3,8 @@
 #include <X11/Xlib.h>
 
 #include "display_kind.hpp"
-#include "global_shortcuts.hpp"
-#include "portal_hot_keys.hpp"
+#include "wayland/portal_hot_keys.hpp"
+#include "x11/key_grabs.hpp"
 
 namespace lorvane::shell::gtk {
 
@@ -12,7 +12,7 @@ void allow_x_calls_from_threads() { XInitThreads(); }
 
 std::unique_ptr<HotKeys> make_hot_keys(HotKeys::Pressed pressed, HotKeys::WillRaise will_raise) {
     if (display_kind() == DisplayKind::X11) {
-        return std::make_unique<GlobalShortcuts>(std::move(pressed), std::move(will_raise));
+        return std::make_unique<KeyGrabs>(std::move(pressed), std::move(will_raise));
     }
     // Wayland (or any display we cannot grab keys on): the desktop hands hot keys out. The
     // compositor gives our window the keyboard itself when it comes up, so no keys are held.

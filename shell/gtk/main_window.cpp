@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "bar_shape.hpp"
+#include "x11/bar_shape.hpp"
 #include "display_kind.hpp"
 #include "fresh_paint.hpp"
 #include "gobject_ptr.hpp"
-#include "layer_surface.hpp"
+#include "wayland/layer_surface.hpp"
 #include "lorvane/shell/paint_path.hpp"
 #include "page_scheme.hpp"
 #include "web_view.hpp"

@@ -1,4 +1,4 @@
-#include "global_shortcuts.hpp"
+#include "key_grabs.hpp"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -34,26 +34,26 @@ unsigned x_modifiers(Modifiers modifiers) {
 
 GdkFilterReturn filter_events(GdkXEvent* native, GdkEvent*, gpointer data) {
     auto* event = static_cast<XEvent*>(native);
-    auto* shortcuts = static_cast<GlobalShortcuts*>(data);
-    shortcuts->loop_progress();
+    auto* grabs = static_cast<KeyGrabs*>(data);
+    grabs->loop_progress();
     if (event->type == MappingNotify) {
         // Core clients hear of a new keyboard mapping here; XKB clients through the keymap's
         // signal. Both lead to the same re-grab, which does nothing when no key code moved.
         XRefreshKeyboardMapping(&event->xmapping);
-        shortcuts->keyboard_changed();
+        grabs->keyboard_changed();
         return GDK_FILTER_CONTINUE;
     }
     if (event->type != KeyPress && event->type != KeyRelease) {
-        shortcuts->observe(*event);
+        grabs->observe(*event);
         return GDK_FILTER_CONTINUE;
     }
     if (event->xkey.window != DefaultRootWindow(event->xkey.display)) return GDK_FILTER_CONTINUE;
-    return shortcuts->handle_key(*event) ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+    return grabs->handle_key(*event) ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
 }
 
 }  // namespace
 
-GlobalShortcuts::GlobalShortcuts(Pressed pressed, WillRaise will_raise)
+KeyGrabs::KeyGrabs(Pressed pressed, WillRaise will_raise)
     : pressed_(std::move(pressed)),
       will_raise_(std::move(will_raise)),
       // The connection is looked up here, on the loop thread: GDK may not be called from the
@@ -70,16 +70,16 @@ GlobalShortcuts::GlobalShortcuts(Pressed pressed, WillRaise will_raise)
     gdk_window_add_filter(nullptr, filter_events, this);
     keys_changed_handler_ = g_signal_connect(
         gdk_keymap_get_for_display(gdk_display_get_default()), "keys-changed",
-        G_CALLBACK(+[](GdkKeymap*, gpointer data) { static_cast<GlobalShortcuts*>(data)->keyboard_changed(); }), this);
+        G_CALLBACK(+[](GdkKeymap*, gpointer data) { static_cast<KeyGrabs*>(data)->keyboard_changed(); }), this);
 }
 
-GlobalShortcuts::~GlobalShortcuts() {
+KeyGrabs::~KeyGrabs() {
     g_signal_handler_disconnect(gdk_keymap_get_for_display(gdk_display_get_default()), keys_changed_handler_);
     gdk_window_remove_filter(nullptr, filter_events, this);
     remove_all();
 }
 
-void GlobalShortcuts::ungrab(const Grab& grab) {
+void KeyGrabs::ungrab(const Grab& grab) {
     Display* display = x_display();
     for (unsigned locks : lock_combinations) {
         XUngrabKey(display, static_cast<int>(grab.keycode), grab.modifiers | locks, DefaultRootWindow(display));
@@ -87,7 +87,7 @@ void GlobalShortcuts::ungrab(const Grab& grab) {
     XFlush(display);
 }
 
-Result<void> GlobalShortcuts::grab(const Grab& grab) {
+Result<void> KeyGrabs::grab(const Grab& grab) {
     Display* display = x_display();
     GdkDisplay* gdk_display = gdk_display_get_default();
     gdk_x11_display_error_trap_push(gdk_display);
@@ -108,7 +108,7 @@ Result<void> GlobalShortcuts::grab(const Grab& grab) {
     return {};
 }
 
-Result<void> GlobalShortcuts::take(const Accelerator& accelerator) {
+Result<void> KeyGrabs::take(const Accelerator& accelerator) {
     const std::string name = to_string(accelerator);
     if (contains(accelerator)) return {};
     const unsigned keycode = key_code_for(x_display(), accelerator.key);
@@ -119,7 +119,7 @@ Result<void> GlobalShortcuts::take(const Accelerator& accelerator) {
     return {};
 }
 
-void GlobalShortcuts::keyboard_changed() {
+void KeyGrabs::keyboard_changed() {
     for (Grab& entry : grabs_) {
         const unsigned keycode = key_code_for(x_display(), entry.key);
         if (keycode == entry.keycode || keycode == 0) continue;
@@ -130,7 +130,7 @@ void GlobalShortcuts::keyboard_changed() {
     }
 }
 
-Result<void> GlobalShortcuts::remove(const Accelerator& accelerator) {
+Result<void> KeyGrabs::remove(const Accelerator& accelerator) {
     const std::string name = to_string(accelerator);
     auto it = std::find_if(grabs_.begin(), grabs_.end(), [&](const Grab& grab) { return grab.name == name; });
     if (it == grabs_.end()) return make_error(name + " is not registered");
@@ -139,17 +139,17 @@ Result<void> GlobalShortcuts::remove(const Accelerator& accelerator) {
     return {};
 }
 
-void GlobalShortcuts::remove_all() {
+void KeyGrabs::remove_all() {
     for (const Grab& grab : grabs_) ungrab(grab);
     grabs_.clear();
 }
 
-bool GlobalShortcuts::contains(const Accelerator& accelerator) const {
+bool KeyGrabs::contains(const Accelerator& accelerator) const {
     const std::string name = to_string(accelerator);
     return std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& grab) { return grab.name == name; });
 }
 
-bool GlobalShortcuts::handle_key(const XEvent& event) {
+bool KeyGrabs::handle_key(const XEvent& event) {
     const bool press = event.type == KeyPress;
     const unsigned keycode = event.xkey.keycode;
     const unsigned modifiers = event.xkey.state & relevant_modifiers;

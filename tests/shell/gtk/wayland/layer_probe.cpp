@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gobject_ptr.hpp"
-#include "layer_surface.hpp"
+#include "wayland/layer_surface.hpp"
 
 namespace {
 

@@ -19,12 +19,12 @@
 
 namespace lorvane::shell::gtk {
 
-class GlobalShortcuts : public HotKeys {
+class KeyGrabs : public HotKeys {
 public:
-    GlobalShortcuts(Pressed pressed, WillRaise will_raise);
-    ~GlobalShortcuts() override;
-    GlobalShortcuts(const GlobalShortcuts&) = delete;
-    GlobalShortcuts& operator=(const GlobalShortcuts&) = delete;
+    KeyGrabs(Pressed pressed, WillRaise will_raise);
+    ~KeyGrabs() override;
+    KeyGrabs(const KeyGrabs&) = delete;
+    KeyGrabs& operator=(const KeyGrabs&) = delete;
 
     // Answers at once: fails when the key has no key code here or another client holds the
     // combination.

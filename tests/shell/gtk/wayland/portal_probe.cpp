@@ -13,7 +13,7 @@
 
 #include "gobject_ptr.hpp"
 #include "lorvane/shell/accelerator.hpp"
-#include "portal_shortcuts.hpp"
+#include "wayland/portal_shortcuts.hpp"
 
 namespace {
 

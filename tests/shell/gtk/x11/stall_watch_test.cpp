@@ -1,4 +1,4 @@
-#include "stall_watch.hpp"
+#include "x11/stall_watch.hpp"
 
 #include <atomic>
 #include <chrono>
