@@ -13,20 +13,19 @@
 #include <optional>
 
 #include "bus_address.hpp"
-#include "x11/display_loss.hpp"
 #include "focus_activation.hpp"
 #include "gl_free_ui.hpp"
 #include "gobject_ptr.hpp"
 #include "hot_keys.hpp"
 #include "instance_service.hpp"
 #include "loop_state.hpp"
-#include "lorvane/shell/paint_path.hpp"
 #include "lorvane/shell/shell.hpp"
 #include "lorvane/shell/start_at_login.hpp"
 #include "main_window.hpp"
 #include "page_bridge.hpp"
 #include "page_recovery.hpp"
 #include "page_scheme.hpp"
+#include "paint_path.hpp"
 #include "process_environment.hpp"
 #include "process_folder.hpp"
 #include "request_filter.hpp"
@@ -34,6 +33,7 @@
 #include "supervisor.hpp"
 #include "theme_later.hpp"
 #include "tray_indicator.hpp"
+#include "x11/display_loss.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {
@@ -197,7 +197,7 @@ protected:
         // Without compositing this process draws with cairo alone: the GL stack that GDK and
         // the web view's context would load here (tens of MiB, and a good part of the start)
         // is only needed in the web process. With a GPU, everything stays as it is.
-        if (paint_path_for(kRenderDeviceFolder) == PaintPath::Uncomposited) keep_gl_out_of_this_process();
+        if (paint_path() == PaintPath::Uncomposited) keep_gl_out_of_this_process();
 
         // The running instance: a toggle start hands its toggle over and is done, before any
         // of the rest is built.

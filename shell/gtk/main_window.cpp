@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "x11/bar_shape.hpp"
 #include "display_kind.hpp"
 #include "fresh_paint.hpp"
 #include "gobject_ptr.hpp"
-#include "wayland/layer_surface.hpp"
-#include "lorvane/shell/paint_path.hpp"
 #include "page_scheme.hpp"
+#include "paint_path.hpp"
+#include "wayland/layer_surface.hpp"
 #include "web_view.hpp"
+#include "x11/bar_shape.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {
@@ -111,8 +111,8 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
 
     // Composited where a GPU makes it cheap; otherwise the page is painted without compositing,
     // and FreshPaint (below) makes up for the engine's store on that path.
-    const PaintPath paint_path = paint_path_for(kRenderDeviceFolder);
-    GtkWidget* view = make_web_view(settings, web_context, content_manager, paint_path);
+    const PaintPath path = paint_path();
+    GtkWidget* view = make_web_view(settings, web_context, content_manager, path);
     if (view == nullptr) return make_error("cannot create the web view");
     self->web_view_ = WEBKIT_WEB_VIEW(view);
     gtk_widget_set_size_request(view, settings.width, settings.height);
@@ -143,7 +143,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
                      self.get());
 
     self->bar_shape_ = BarShape::watch(window, view);
-    if (paint_path == PaintPath::Uncomposited && settings.transparent) {
+    if (path == PaintPath::Uncomposited && settings.transparent) {
         self->fresh_paint_ = FreshPaint::attach(self->web_view_);
     }
     self->surface_ = wayland_surface_for(GTK_WINDOW(window), settings);

@@ -24,9 +24,6 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace lorvane::shell::gtk {
 
-// Where the machine's GPU render nodes appear, if it has any: the paint path follows from it.
-inline constexpr const char* kRenderDeviceFolder = "/dev/dri";
-
 class BarShape;
 class FreshPaint;
 

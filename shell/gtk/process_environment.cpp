@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "gobject_ptr.hpp"
+#include "paint_path.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {
@@ -44,17 +45,6 @@ std::string private_folder(const char* parent, const std::string& identifier) {
     const std::string folder(path.get());
     if (g_mkdir_with_parents(folder.c_str(), private_mode) == 0) make_folder_private(folder);
     return folder;
-}
-
-// Whether a GPU render node is there to share rendered frames through.
-bool has_render_node() {
-    GDirPtr dir(g_dir_open("/dev/dri", 0, nullptr));
-    if (!dir) return false;
-    bool found = false;
-    while (const char* name = g_dir_read_name(dir.get())) {
-        if (g_str_has_prefix(name, "renderD")) found = true;
-    }
-    return found;
 }
 
 // The names settle_environment set, kept for the programs this one starts for the user.
@@ -99,7 +89,7 @@ void settle_environment(const ProfileFolders& profile) {
     // The web process still opens a GL display there, though it never draws with it: the
     // plain software driver is enough for that, and leaves the shader compiler of the default
     // one unstarted, with the memory it takes.
-    if (!has_render_node()) {
+    if (paint_path() == PaintPath::Uncomposited) {
         set_own("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
         set_own("GALLIUM_DRIVER", "softpipe");
     }

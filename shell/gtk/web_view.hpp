@@ -6,7 +6,7 @@
 // new windows, no dialogs, no context menu.
 
 #include "lorvane/shell/config.hpp"
-#include "lorvane/shell/paint_path.hpp"
+#include "paint_path.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebContext WebKitWebContext;

@@ -1,4 +1,4 @@
-#include "lorvane/shell/paint_path.hpp"
+#include "paint_path.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lorvane::shell {
+namespace lorvane::shell::gtk {
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,4 +54,4 @@ TEST_F(PaintPathTest, NoDeviceFolderMeansSoftwareGl) {
 }
 
 }  // namespace
-}  // namespace lorvane::shell
+}  // namespace lorvane::shell::gtk

@@ -1,9 +1,9 @@
-#include "lorvane/shell/paint_path.hpp"
+#include "paint_path.hpp"
 
 #include <string>
 #include <system_error>
 
-namespace lorvane::shell {
+namespace lorvane::shell::gtk {
 
 PaintPath paint_path_for(const std::filesystem::path& device_folder) {
     std::error_code error;
@@ -13,4 +13,9 @@ PaintPath paint_path_for(const std::filesystem::path& device_folder) {
     return PaintPath::Uncomposited;
 }
 
-}  // namespace lorvane::shell
+PaintPath paint_path() {
+    static const PaintPath path = paint_path_for(kRenderDeviceFolder);
+    return path;
+}
+
+}  // namespace lorvane::shell::gtk
