@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -11,11 +10,12 @@
 #include "display_kind.hpp"
 #include "fresh_paint.hpp"
 #include "gobject_ptr.hpp"
-#include "page_scheme.hpp"
 #include "paint_path.hpp"
+#include "wayland/dialog_window.hpp"
 #include "wayland/layer_surface.hpp"
+#include "wayland/overlay_window.hpp"
 #include "web_view.hpp"
-#include "x11/bar_shape.hpp"
+#include "x11/x11_window.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {
@@ -41,35 +41,50 @@ MonitorFacts describe_monitor(GdkMonitor* monitor) {
         .scale = static_cast<double>(scale)};
 }
 
-// On Wayland the bar is an overlay surface where the compositor offers them, else an ordinary
-// window; on X11 it stays an ordinary window that the window manager is asked to keep above.
-MainWindow::Surface wayland_surface_for(GtkWindow* window, const WindowSettings& settings) {
-    if (display_kind(gtk_widget_get_display(GTK_WIDGET(window))) != DisplayKind::Wayland) {
-        return MainWindow::Surface::X11Window;
-    }
-    auto overlay = make_overlay_surface(window, LogicalSize{settings.width, settings.height});
-    if (!overlay) {
-        g_debug("ordinary window: %s", overlay.error().message.c_str());
-        return MainWindow::Surface::WaylandWindow;
-    }
-    return MainWindow::Surface::WaylandOverlay;
-}
-
-// An ordinary window on Wayland cannot place itself, and a desktop puts an ordinary
-// application window where it has room (at the top, under its panel). Marked as a modal
-// dialog of fixed size, the bar is centred by the desktops that centre dialogs (GNOME does,
-// in the room its top bar leaves) and is never maximised. Wayland has no request to keep a
-// window off the taskbar or the overview: the bar is listed there only while it is up, as
-// minimising takes it off the screen (see minimize()).
-void make_dialog_bar(GtkWindow* window) {
-    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
-    gtk_window_set_modal(window, TRUE);
-    gtk_window_set_resizable(window, FALSE);
-}
-
 GdkMonitor* primary_monitor(GdkDisplay* display) {
     GdkMonitor* primary = gdk_display_get_primary_monitor(display);
     return primary != nullptr ? primary : gdk_display_get_monitor(display, 0);
+}
+
+// The toplevel as the settings describe it, not realised yet.
+GObjectPtr<GtkWidget> make_toplevel(const WindowSettings& settings, const RgbaImage& icon) {
+    auto owned = GObjectPtr<GtkWidget>::sink(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    if (!owned) return owned;
+    GtkWindow* window = GTK_WINDOW(owned.get());
+    const std::string title(settings.title);
+    gtk_window_set_title(window, title.c_str());
+    gtk_window_set_decorated(window, settings.decorations);
+    gtk_window_set_resizable(window, settings.resizable);
+    gtk_window_set_deletable(window, settings.closable);
+    gtk_window_set_skip_taskbar_hint(window, settings.skip_taskbar);
+    gtk_window_set_skip_pager_hint(window, settings.skip_taskbar);
+    gtk_window_set_keep_above(window, settings.always_on_top);
+    gtk_window_set_default_size(window, settings.width, settings.height);
+    if (icon.width > 0 && !icon.rgba.empty()) {
+        auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+            icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4, nullptr, nullptr));
+        gtk_window_set_icon(window, pixbuf.get());
+    }
+    if (settings.transparent) {
+        GtkWidget* widget = owned.get();
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) {
+            gtk_widget_set_visual(widget, visual);
+        }
+        gtk_widget_set_app_paintable(widget, TRUE);
+    }
+    return owned;
+}
+
+// The web view, made for this machine's paint path and put into `window`; nullptr when
+// WebKit cannot make one.
+WebKitWebView* add_web_view(GtkWidget* window, const WindowSettings& settings, WebKitWebContext* web_context,
+                            WebKitUserContentManager* content_manager) {
+    GtkWidget* view = make_web_view(settings, web_context, content_manager, paint_path());
+    if (view == nullptr) return nullptr;
+    gtk_widget_set_size_request(view, settings.width, settings.height);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    gtk_widget_show(view);
+    return WEBKIT_WEB_VIEW(view);
 }
 
 }  // namespace
@@ -77,100 +92,68 @@ GdkMonitor* primary_monitor(GdkDisplay* display) {
 Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context, WebKitWebContext* web_context,
                                                        WebKitUserContentManager* content_manager, Closed on_closed,
                                                        UserTime user_time) {
-    std::unique_ptr<MainWindow> self(new MainWindow());
     const WindowSettings& settings = context.window;
-    self->label_ = std::string(settings.label);
-    self->settings_ = settings;
-    self->on_closed_ = std::move(on_closed);
-    self->user_time_ = std::move(user_time);
-
-    self->window_ = GObjectPtr<GtkWidget>::sink(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    if (!self->window_) return make_error("cannot create the window");
-    GtkWidget* window = self->window_.get();
-    const std::string title(settings.title);
-    gtk_window_set_title(GTK_WINDOW(window), title.c_str());
-    gtk_window_set_decorated(GTK_WINDOW(window), settings.decorations);
-    gtk_window_set_resizable(GTK_WINDOW(window), settings.resizable);
-    gtk_window_set_deletable(GTK_WINDOW(window), settings.closable);
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), settings.skip_taskbar);
-    gtk_window_set_skip_pager_hint(GTK_WINDOW(window), settings.skip_taskbar);
-    gtk_window_set_keep_above(GTK_WINDOW(window), settings.always_on_top);
-    self->keep_above_ = settings.always_on_top;
-    gtk_window_set_default_size(GTK_WINDOW(window), settings.width, settings.height);
-    if (context.icon.width > 0 && !context.icon.rgba.empty()) {
-        auto icon = GObjectPtr<GdkPixbuf>::adopt(
-            gdk_pixbuf_new_from_data(context.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, context.icon.width,
-                                     context.icon.height, context.icon.width * 4, nullptr, nullptr));
-        gtk_window_set_icon(GTK_WINDOW(window), icon.get());
-    }
-    if (settings.transparent) {
-        GdkScreen* screen = gtk_widget_get_screen(window);
-        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window, visual);
-        gtk_widget_set_app_paintable(window, TRUE);
-    }
-
-    // Composited where a GPU makes it cheap; otherwise the page is painted without compositing,
-    // and FreshPaint (below) makes up for the engine's store on that path.
-    const PaintPath path = paint_path();
-    GtkWidget* view = make_web_view(settings, web_context, content_manager, path);
+    auto window = make_toplevel(settings, context.icon);
+    if (!window) return make_error("cannot create the window");
+    WebKitWebView* view = add_web_view(window.get(), settings, web_context, content_manager);
     if (view == nullptr) return make_error("cannot create the web view");
-    self->web_view_ = WEBKIT_WEB_VIEW(view);
-    gtk_widget_set_size_request(view, settings.width, settings.height);
-    gtk_container_add(GTK_CONTAINER(window), view);
-    gtk_widget_show(view);
+    auto self = for_display(Parts{settings, std::move(window), view, std::move(on_closed), std::move(user_time)});
+    if (auto started = self->start(); !started) return started.error();
+    return self;
+}
 
+std::unique_ptr<MainWindow> MainWindow::for_display(Parts parts) {
+    GtkWidget* window = parts.window.get();
+    if (display_kind(gtk_widget_get_display(window)) != DisplayKind::Wayland) {
+        return std::make_unique<X11Window>(std::move(parts));
+    }
+    const LogicalSize size{parts.settings.width, parts.settings.height};
+    auto overlay = make_overlay_surface(GTK_WINDOW(window), size);
+    if (overlay) return std::make_unique<OverlayWindow>(std::move(parts));
+    g_debug("ordinary window: %s", overlay.error().message.c_str());
+    return std::make_unique<DialogWindow>(std::move(parts));
+}
+
+MainWindow::MainWindow(Parts parts)
+    : settings_(parts.settings),
+      window_(std::move(parts.window)),
+      web_view_(parts.web_view),
+      on_closed_(std::move(parts.on_closed)),
+      user_time_(std::move(parts.user_time)),
+      label_(parts.settings.label) {}
+
+Result<void> MainWindow::start() {
+    GtkWidget* window = window_.get();
     g_signal_connect(window, "window-state-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) {
                          static_cast<MainWindow*>(data)->on_state_changed(event->changed_mask, event->new_window_state);
                          return FALSE;
                      }),
-                     self.get());
-    g_signal_connect(window, "notify::is-active", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
-                         static_cast<MainWindow*>(data)->on_activated();
-                     }),
-                     self.get());
-    g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-                         static_cast<MainWindow*>(data)->on_mapped();
-                         return FALSE;
-                     }),
-                     self.get());
+                     this);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          auto* self = static_cast<MainWindow*>(data);
                          self->fresh_paint_.reset();
                          self->web_view_ = nullptr;
                          if (self->on_closed_) self->on_closed_();
                      }),
-                     self.get());
-
-    self->bar_shape_ = BarShape::watch(window, view);
-    if (path == PaintPath::Uncomposited && settings.transparent) {
-        self->fresh_paint_ = FreshPaint::attach(self->web_view_);
-    }
-    self->surface_ = wayland_surface_for(GTK_WINDOW(window), settings);
-
-    if (self->surface_ == Surface::WaylandWindow) make_dialog_bar(GTK_WINDOW(window));
+                     this);
+    // Composited where a GPU makes it cheap; otherwise the page is painted without compositing,
+    // and FreshPaint makes up for the engine's store on that path.
+    if (paint_path() == PaintPath::Uncomposited && settings_.transparent) fresh_paint_ = FreshPaint::attach(web_view_);
 
     // Realised while hidden, so that it has a monitor to centre on from the start.
     gtk_widget_realize(window);
-    // Created maximised, a window is returned to its normal size by the first centring. An
-    // ordinary window on Wayland is placed by the desktop and never centred by us, so it
-    // would stay maximised for good: it starts at its normal size instead.
-    if (settings.maximized && self->surface_ != Surface::WaylandWindow) {
-        gtk_window_maximize(GTK_WINDOW(window));
-        self->maximized_while_unmapped_ = true;
+    if (settings_.maximized && starts_maximized()) {
+        gtk_window_maximize(gtk_window());
+        maximized_while_unmapped_ = true;
     }
-    if (settings.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
-    // On Wayland the compositor places the window: an overlay surface in the middle of its
-    // output, an ordinary window wherever the desktop likes.
-    if (self->surface_ == Surface::X11Window) {
-        if (auto centred = self->center(); !centred) return centred.error();
-    }
-    if (settings.visible) (void)self->show();
-    return self;
+    if (settings_.fullscreen) gtk_window_fullscreen(gtk_window());
+    if (auto placed = place_at_start(); !placed) return placed;
+    if (settings_.visible) (void)show();
+    return {};
 }
 
 MainWindow::~MainWindow() {
-    cancel_activation_check();
     fresh_paint_.reset();
     if (window_) {
         g_signal_handlers_disconnect_by_data(window_.get(), this);
@@ -178,10 +161,11 @@ MainWindow::~MainWindow() {
     }
 }
 
+GtkWindow* MainWindow::gtk_window() const { return GTK_WINDOW(window_.get()); }
+
 void MainWindow::load(std::string_view uri) { webkit_web_view_load_uri(web_view_, std::string(uri).c_str()); }
 
-void MainWindow::bar_laid_out(std::string_view report) {
-    if (bar_shape_) bar_shape_->bar_laid_out(report);
+void MainWindow::bar_laid_out(std::string_view) {
     if (fresh_paint_) fresh_paint_->page_laid_out();
 }
 
@@ -193,82 +177,7 @@ void MainWindow::on_state_changed(unsigned changed, unsigned now) {
     if (changed & GDK_WINDOW_STATE_MAXIMIZED) maximized_while_unmapped_ = false;
 }
 
-Result<bool> MainWindow::is_visible() const { return shown(); }
-
-bool MainWindow::shown() const { return gtk_widget_get_visible(window_.get()) && !withdrawn_; }
-
-void MainWindow::put_on_screen() {
-    if (std::exchange(withdrawn_, false)) {
-        GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
-        // As GTK does when it maps a window: the state that the window manager dropped with
-        // the withdrawal goes with the map, so that it need not be asked for afterwards.
-        gdk_window_set_keep_above(gdk_window, keep_above_);
-        gdk_window_show(gdk_window);
-    } else {
-        gtk_widget_show(window_.get());
-    }
-}
-
-Result<void> MainWindow::show() {
-    if (shown()) return {};
-    if (minimized_ && surface_ == Surface::WaylandWindow) {
-        // Minimised, the window is off the screen (see minimize()), and no desktop would let
-        // it come back from a minimised map: shown, it comes back restored.
-        minimized_ = false;
-        shown_before_minimize_ = false;
-    }
-    if (minimized_) {
-        // Mapped iconic: a minimised window stays minimised when shown.
-        gtk_window_iconify(GTK_WINDOW(window_.get()));
-        put_on_screen();
-    } else {
-        // Shown in answer to the user just now (the tray menu, the hot key): that input's
-        // time lets the window manager hand it the focus.
-        const std::uint32_t time = input_time();
-        put_on_screen();
-        if (surface_ != Surface::X11Window) {
-            gtk_window_present_with_time(GTK_WINDOW(window_.get()), time);
-            return {};
-        }
-        // Mapping raised the window already; the activation request follows the map request,
-        // so the window manager takes it up as soon as it has taken the window in. Every
-        // further request makes it hand the focus over once more, while it is still busy
-        // mapping the window.
-        gdk_window_focus(gtk_widget_get_window(window_.get()), time);
-        activation_requested_ = time;
-    }
-    return {};
-}
-
-void MainWindow::on_mapped() {
-    // A window manager that drops an activation request made before it has taken the window
-    // in would leave the bar inactive: asked once more, with the same input time, when the
-    // window is still not active a moment after it is on screen.
-    constexpr unsigned kActivationCheckMs = 150;
-    if (!activation_requested_) return;
-    cancel_activation_check();
-    activation_check_ = g_timeout_add(
-        kActivationCheckMs,
-        +[](gpointer data) -> gboolean {
-            auto* self = static_cast<MainWindow*>(data);
-            self->activation_check_ = 0;
-            if (self->shown() && self->activation_requested_) {
-                gtk_window_present_with_time(GTK_WINDOW(self->window_.get()), *self->activation_requested_);
-            }
-            return G_SOURCE_REMOVE;
-        },
-        this);
-}
-
-void MainWindow::cancel_activation_check() {
-    if (activation_check_ != 0) g_source_remove(std::exchange(activation_check_, 0));
-}
-
-void MainWindow::on_activated() {
-    if (!gtk_window_is_active(GTK_WINDOW(window_.get()))) return;
-    activation_requested_.reset();
-    cancel_activation_check();
-}
+bool MainWindow::shown() const { return gtk_widget_get_visible(window_.get()); }
 
 std::uint32_t MainWindow::input_time() const {
     // The hot-key press that is raising the window is known without asking the server; for
@@ -277,21 +186,22 @@ std::uint32_t MainWindow::input_time() const {
     return pressed != 0 ? pressed : present_time(gtk_widget_get_window(window_.get()));
 }
 
-Result<void> MainWindow::hide() {
-    activation_requested_.reset();
-    cancel_activation_check();
-    if (!shown()) return {};
-    if (surface_ == Surface::X11Window) {
-        // Only the toplevel leaves the screen; the server and the window manager see the same
-        // withdrawal as when the window is hidden. Hidden, the view would be unmapped: the
-        // engine would stop painting the page and paint all of it anew at the next show, and
-        // with the glow's blur that painting is most of what a summon costs, on the very cores
-        // that the window manager needs to map and activate the window just then.
-        withdrawn_ = true;
-        gdk_window_hide(gtk_widget_get_window(window_.get()));
+Result<void> MainWindow::show() {
+    if (shown()) return {};
+    if (minimized_) {
+        // Mapped iconic: a minimised window stays minimised when shown.
+        gtk_window_iconify(gtk_window());
+        gtk_widget_show(window_.get());
         return {};
     }
-    gtk_widget_hide(window_.get());
+    const std::uint32_t time = input_time();
+    gtk_widget_show(window_.get());
+    gtk_window_present_with_time(gtk_window(), time);
+    return {};
+}
+
+Result<void> MainWindow::hide() {
+    if (shown()) gtk_widget_hide(window_.get());
     return {};
 }
 
@@ -326,165 +236,48 @@ Size MainWindow::client_size() const {
         return {monitor.width, monitor.height};
     }
     Size client{};
-    gtk_window_get_size(GTK_WINDOW(window_.get()), &client.width, &client.height);
+    gtk_window_get_size(gtk_window(), &client.width, &client.height);
     return client;
 }
 
 void MainWindow::restore_normal_size() {
-    gtk_window_unmaximize(GTK_WINDOW(window_.get()));
+    gtk_window_unmaximize(gtk_window());
     maximized_while_unmapped_ = false;
-    gtk_window_resize(GTK_WINDOW(window_.get()), settings_.width, settings_.height);
+    gtk_window_resize(gtk_window(), settings_.width, settings_.height);
 }
 
-void MainWindow::move_to(Point position) { gtk_window_move(GTK_WINDOW(window_.get()), position.x, position.y); }
-
-Result<void> MainWindow::center() {
-    switch (surface_) {
-    case Surface::X11Window:
-        return center_window(*this);
-    case Surface::WaylandOverlay:
-        // Anchored to no edge, the surface is centred on its output by the compositor.
-        return {};
-    case Surface::WaylandWindow:
-        break;
-    }
-    return make_error("the desktop places windows itself here: the window cannot centre itself");
-}
+void MainWindow::move_to(Point position) { gtk_window_move(gtk_window(), position.x, position.y); }
 
 Result<void> MainWindow::minimize() {
-    GtkWidget* window = window_.get();
-    switch (surface_) {
-    case Surface::X11Window:
-        minimized_ = true;
-        gtk_window_iconify(GTK_WINDOW(window));
-        return {};
-    case Surface::WaylandWindow:
-        // A Wayland window cannot leave the minimised state by itself: the desktop restores
-        // it only from its own taskbar or overview. The bar leaves the screen instead, so
-        // that the next summon or the tray brings it back at once, and it is not left
-        // lingering in the overview.
-        if (!minimized_) shown_before_minimize_ = shown();
-        minimized_ = true;
-        gtk_widget_hide(window);
-        return {};
-    case Surface::WaylandOverlay:
-        // No taskbar to minimise to: the bar leaves the screen until it is restored.
-        if (!minimized_) shown_before_minimize_ = shown();
-        minimized_ = true;
-        gtk_widget_hide(window);
-        return {};
-    }
+    minimized_ = true;
+    gtk_window_iconify(gtk_window());
     return {};
 }
 
 Result<void> MainWindow::unminimize() {
-    GtkWidget* window = window_.get();
-    const bool was_minimized = minimized_;
     minimized_ = false;
-    switch (surface_) {
-    case Surface::X11Window:
-        gtk_window_deiconify(GTK_WINDOW(window));
-        return {};
-    case Surface::WaylandWindow:
-        if (!was_minimized) return {};
-        if (shown()) {
-            // Minimised by the desktop: Wayland has no request to leave the minimised state,
-            // so the window is mapped afresh.
-            gtk_widget_hide(window);
-            gtk_widget_show(window);
-        } else if (std::exchange(shown_before_minimize_, false)) {
-            return show();
-        }
-        return {};
-    case Surface::WaylandOverlay:
-        if (was_minimized && shown_before_minimize_) gtk_widget_show(window);
-        shown_before_minimize_ = false;
-        return {};
-    }
+    gtk_window_deiconify(gtk_window());
     return {};
 }
 
+void MainWindow::minimize_off_screen() {
+    if (!minimized_) shown_before_minimize_ = shown();
+    minimized_ = true;
+    gtk_widget_hide(window_.get());
+}
+
 Result<void> MainWindow::maximize() {
-    if (surface_ == Surface::WaylandOverlay)
-        return make_error("the bar is an overlay surface here: it cannot be maximised");
-    gtk_window_maximize(GTK_WINDOW(window_.get()));
+    gtk_window_maximize(gtk_window());
     return {};
 }
 
 Result<void> MainWindow::unmaximize() {
-    if (surface_ == Surface::WaylandOverlay)
-        return make_error("the bar is an overlay surface here: it cannot be maximised");
-    gtk_window_unmaximize(GTK_WINDOW(window_.get()));
-    return {};
-}
-
-Result<void> MainWindow::set_always_on_top(bool on_top) {
-    switch (surface_) {
-    case Surface::X11Window: {
-        keep_above_ = on_top;
-        // A request for the state the window is mapped with, or already has, would only keep
-        // the window manager busy just when it is taking a summoned window in.
-        GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
-        if (gdk_window != nullptr && gdk_window_is_visible(gdk_window) &&
-            ((gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ABOVE) != 0) == on_top) {
-            return {};
-        }
-        gtk_window_set_keep_above(GTK_WINDOW(window_.get()), on_top);
-        return {};
-    }
-    case Surface::WaylandOverlay:
-        // The overlay layer is above every window, always.
-        if (on_top) return {};
-        return make_error("the bar is an overlay surface here: it always stays above other windows");
-    case Surface::WaylandWindow:
-        if (!on_top) return {};
-        return make_error("this desktop lets no window keep itself above others");
-    }
-    return {};
-}
-
-Result<void> MainWindow::set_focus() {
-    GtkWidget* window = window_.get();
-    switch (surface_) {
-    case Surface::X11Window: {
-        if (!shown()) return {};
-        // Asked for with the input that showed the window and not come yet, the activation is
-        // under way already.
-        const std::uint32_t time = input_time();
-        if (activation_requested_ != time) gtk_window_present_with_time(GTK_WINDOW(window), time);
-        gtk_widget_grab_focus(GTK_WIDGET(web_view_));
-        return {};
-    }
-    case Surface::WaylandOverlay:
-        // Shown, the surface holds the keyboard exclusively; hidden, it can hold nothing.
-        if (!shown()) return make_error("the window is hidden: it cannot take the focus");
-        gtk_widget_grab_focus(GTK_WIDGET(web_view_));
-        return {};
-    case Surface::WaylandWindow:
-        if (!shown()) return make_error("the window is hidden: it cannot take the focus");
-        gtk_window_present(GTK_WINDOW(window));
-        gtk_widget_grab_focus(GTK_WIDGET(web_view_));
-        // The desktop alone decides; all a window can do is ask.
-        if (!gtk_window_is_active(GTK_WINDOW(window))) {
-            return make_error("this desktop decides which window has the focus: it was asked to give it to the bar");
-        }
-        return {};
-    }
+    gtk_window_unmaximize(gtk_window());
     return {};
 }
 
 Result<Point> MainWindow::position(Frame frame) const {
     const int scale = gtk_widget_get_scale_factor(window_.get());
-    if (surface_ == Surface::WaylandOverlay) {
-        // The compositor centres the surface on its output.
-        const auto monitor = nearest_monitor_bounds();
-        if (!monitor) return monitor.error();
-        const Point at = centered_position(client_size(), *monitor);
-        return Point{at.x * scale, at.y * scale};
-    }
-    if (surface_ == Surface::WaylandWindow) {
-        return make_error("this desktop does not tell a window where it is on the screen");
-    }
     GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
     Point at;
     if (gdk_window != nullptr) {
@@ -508,7 +301,7 @@ Size MainWindow::size(Frame frame) const {
         gdk_window_get_frame_extents(gdk_window, &extents);
         size = {extents.width, extents.height};
     } else {
-        gtk_window_get_size(GTK_WINDOW(window_.get()), &size.width, &size.height);
+        gtk_window_get_size(gtk_window(), &size.width, &size.height);
     }
     return Size{size.width * scale, size.height * scale};
 }
@@ -516,7 +309,7 @@ Size MainWindow::size(Frame frame) const {
 double MainWindow::scale() const { return gtk_widget_get_scale_factor(window_.get()); }
 
 WindowFlags MainWindow::flags() const {
-    GtkWindow* window = GTK_WINDOW(window_.get());
+    GtkWindow* window = gtk_window();
     GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
     const unsigned state = gdk_window != nullptr ? gdk_window_get_state(gdk_window) : 0;
     return WindowFlags{.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
@@ -530,7 +323,7 @@ WindowFlags MainWindow::flags() const {
 }
 
 std::string MainWindow::title() const {
-    const char* title = gtk_window_get_title(GTK_WINDOW(window_.get()));
+    const char* title = gtk_window_get_title(gtk_window());
     return title != nullptr ? title : "";
 }
 

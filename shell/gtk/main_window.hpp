@@ -2,14 +2,18 @@
 
 // The one window: a frameless, transparent GTK window holding the web view. It holds the
 // window's states (shown or hidden; minimised, maximised or normal) and answers for them.
+//
+// What the window is depends on the display, and is settled once, when it is made: an
+// ordinary X11 window that the window manager keeps above the others (x11/x11_window.hpp);
+// on Wayland, where a client cannot place, raise or focus an ordinary window, an overlay
+// surface where the compositor offers them (wayland/overlay_window.hpp) and a dialog window
+// elsewhere (wayland/dialog_window.hpp). This class does what GTK does alike on each; each
+// kind overrides what its display does otherwise.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "gobject_ptr.hpp"
 #include "lorvane/shell/app.hpp"
@@ -18,13 +22,13 @@
 #include "lorvane/shell/window_backend.hpp"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace lorvane::shell::gtk {
 
-class BarShape;
 class FreshPaint;
 
 class MainWindow : public Window, public WindowBackend {
@@ -34,19 +38,24 @@ public:
     // press, say), or 0 when there is none, so that the window manager grants the focus to it.
     using UserTime = std::function<std::uint32_t()>;
 
+    // The window of the kind this display calls for, realised, with the web view in it.
     static Result<std::unique_ptr<MainWindow>> create(const AppContext& context, WebKitWebContext* web_context,
                                                       WebKitUserContentManager* content_manager, Closed on_closed,
                                                       UserTime user_time);
     ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
 
     // Window
     std::string_view label() const override { return label_; }
-    Result<bool> is_visible() const override;
+    Result<bool> is_visible() const override { return shown(); }
+    // Shown in answer to the user just now (the tray menu, the hot key): presented with that
+    // input's time, so that the desktop may hand it the focus. A minimised window stays so.
     Result<void> show() override;
     Result<void> hide() override;
-    Result<void> center() override;
+    Result<void> center() override { return center_window(*this); }
 
-    // WindowBackend
+    // WindowBackend, as GTK does it. The state changes it leaves out differ on every kind.
     Result<Rect> nearest_monitor_bounds() const override;
     Size client_size() const override;
     bool is_maximized() const override;
@@ -57,8 +66,6 @@ public:
     Result<void> unminimize() override;
     Result<void> maximize() override;
     Result<void> unmaximize() override;
-    Result<void> set_always_on_top(bool on_top) override;
-    Result<void> set_focus() override;
     Result<Point> position(Frame frame) const override;
     Size size(Frame frame) const override;
     double scale() const override;
@@ -71,57 +78,54 @@ public:
     GtkWidget* widget() const { return window_.get(); }
     void load(std::string_view uri);
     // The bridge script's report of where the page has laid out the bar.
-    void bar_laid_out(std::string_view report);
+    virtual void bar_laid_out(std::string_view report);
 
-    // What the window is on this display. On Wayland a client cannot place, raise or focus an
-    // ordinary window; where the compositor offers overlay surfaces the bar is one, which the
-    // compositor centres, keeps above every window and gives the keyboard while it is shown.
-    enum class Surface {
-        X11Window,
-        WaylandOverlay,
-        WaylandWindow,
+protected:
+    // The pieces every kind is made of: the toplevel, not realised yet, with the web view in it.
+    struct Parts {
+        WindowSettings settings;
+        GObjectPtr<GtkWidget> window;
+        WebKitWebView* web_view = nullptr;
+        Closed on_closed;
+        UserTime user_time;
     };
-    Surface surface() const { return surface_; }
+    explicit MainWindow(Parts parts);
 
-private:
-    MainWindow() = default;
-    void on_state_changed(unsigned changed, unsigned now);
-    void on_mapped();
-    void on_activated();
-    void cancel_activation_check();
-    // Shown, as the user sees it: shown and not withdrawn.
-    bool shown() const;
-    // Puts the toplevel on screen: maps it again when withdrawn, shows it otherwise.
-    void put_on_screen();
+    GtkWindow* gtk_window() const;
+    // Shown, as the user sees it.
+    virtual bool shown() const;
+    // The time to ask the desktop for the focus with: the input that is raising the window.
     std::uint32_t input_time() const;
+    // Where a window cannot come back from the minimised state by itself (Wayland), minimising
+    // takes it off the screen instead, and remembers whether to put it back when restored.
+    void minimize_off_screen();
 
-    std::string label_;
     WindowSettings settings_;
     GObjectPtr<GtkWidget> window_;
     WebKitWebView* web_view_ = nullptr;
-    Closed on_closed_;
-    UserTime user_time_;
-    Surface surface_ = Surface::X11Window;
     bool minimized_ = false;
-    // On Wayland minimising takes the bar off the screen (an overlay surface has no
-    // minimised state, an ordinary window could not leave it by itself), and this says to
-    // put it back when it is restored.
-    bool shown_before_minimize_ = false;
     // Created maximised while hidden: the window manager has not seen it yet, so the
     // maximised size is the monitor's until the first centring returns it to normal.
     bool maximized_while_unmapped_ = false;
-    // Hidden on X11: the toplevel is withdrawn from the server and the window manager while
-    // the widgets in it stay mapped, so that to the engine the page never leaves the screen.
-    bool withdrawn_ = false;
-    // The input time that show() asked the window manager to activate the window for, until
-    // the window is active; nullopt otherwise.
-    std::optional<std::uint32_t> activation_requested_;
-    // The wait after the map, before the activation is asked for once more.
-    unsigned activation_check_ = 0;
-    // Kept above other windows, as last asked for.
-    bool keep_above_ = false;
-    // The window's shape where the screen cannot show it transparent; none elsewhere.
-    std::unique_ptr<BarShape> bar_shape_;
+    // On screen before a minimise that took the window off it (minimize_off_screen).
+    bool shown_before_minimize_ = false;
+
+private:
+    // The kind of window this display calls for.
+    static std::unique_ptr<MainWindow> for_display(Parts parts);
+    // Once the kind is made: the signals, the paint, the realised window in its first state.
+    Result<void> start();
+    // Created maximised, a window is returned to its normal size by the first centring; a kind
+    // that is never centred starts at its normal size instead.
+    virtual bool starts_maximized() const { return true; }
+    // Where the window is put at the start, once realised; the desktop's own choice stands
+    // unless a kind says otherwise.
+    virtual Result<void> place_at_start() { return {}; }
+    void on_state_changed(unsigned changed, unsigned now);
+
+    Closed on_closed_;
+    UserTime user_time_;
+    std::string label_;
     std::unique_ptr<FreshPaint> fresh_paint_;
 };
 

@@ -1,0 +1,74 @@
+#include "dialog_window.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <utility>
+
+namespace lorvane::shell::gtk {
+
+DialogWindow::DialogWindow(Parts parts) : MainWindow(std::move(parts)) {
+    gtk_window_set_type_hint(gtk_window(), GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_modal(gtk_window(), TRUE);
+    gtk_window_set_resizable(gtk_window(), FALSE);
+}
+
+Result<void> DialogWindow::show() {
+    if (minimized_ && !shown()) {
+        // Minimised, the window is off the screen (see minimize()), and no desktop would let
+        // it come back from a minimised map: shown, it comes back restored.
+        minimized_ = false;
+        shown_before_minimize_ = false;
+    }
+    return MainWindow::show();
+}
+
+Result<void> DialogWindow::center() {
+    return make_error("the desktop places windows itself here: the window cannot centre itself");
+}
+
+Result<void> DialogWindow::minimize() {
+    // A Wayland window cannot leave the minimised state by itself: the desktop restores it
+    // only from its own taskbar or overview. The bar leaves the screen instead, so that the
+    // next summon or the tray brings it back at once, and it is not left lingering in the
+    // overview.
+    minimize_off_screen();
+    return {};
+}
+
+Result<void> DialogWindow::unminimize() {
+    const bool was_minimized = minimized_;
+    minimized_ = false;
+    if (!was_minimized) return {};
+    if (shown()) {
+        // Minimised by the desktop: Wayland has no request to leave the minimised state, so
+        // the window is mapped afresh.
+        gtk_widget_hide(window_.get());
+        gtk_widget_show(window_.get());
+    } else if (std::exchange(shown_before_minimize_, false)) {
+        return show();
+    }
+    return {};
+}
+
+Result<void> DialogWindow::set_always_on_top(bool on_top) {
+    if (!on_top) return {};
+    return make_error("this desktop lets no window keep itself above others");
+}
+
+Result<void> DialogWindow::set_focus() {
+    if (!shown()) return make_error("the window is hidden: it cannot take the focus");
+    gtk_window_present(gtk_window());
+    gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+    // The desktop alone decides; all a window can do is ask.
+    if (!gtk_window_is_active(gtk_window())) {
+        return make_error("this desktop decides which window has the focus: it was asked to give it to the bar");
+    }
+    return {};
+}
+
+Result<Point> DialogWindow::position(Frame) const {
+    return make_error("this desktop does not tell a window where it is on the screen");
+}
+
+}  // namespace lorvane::shell::gtk
