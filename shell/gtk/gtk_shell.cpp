@@ -34,6 +34,7 @@
 #include "theme_later.hpp"
 #include "tray_indicator.hpp"
 #include "x11/display_loss.hpp"
+#include "x11/x_display.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {

@@ -1,14 +1,10 @@
 #include "hot_keys.hpp"
 
-#include <X11/Xlib.h>
-
 #include "display_kind.hpp"
 #include "wayland/portal_hot_keys.hpp"
 #include "x11/key_grabs.hpp"
 
 namespace lorvane::shell::gtk {
-
-void allow_x_calls_from_threads() { XInitThreads(); }
 
 std::unique_ptr<HotKeys> make_hot_keys(HotKeys::Pressed pressed, HotKeys::WillRaise will_raise) {
     if (display_kind() == DisplayKind::X11) {

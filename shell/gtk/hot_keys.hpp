@@ -30,9 +30,6 @@ public:
     virtual std::uint32_t last_press_time() const = 0;
 };
 
-// Before GTK opens the display: on X11 a thread of the hot keys makes calls on it too.
-void allow_x_calls_from_threads();
-
 std::unique_ptr<HotKeys> make_hot_keys(HotKeys::Pressed pressed, HotKeys::WillRaise will_raise);
 
 }  // namespace lorvane::shell::gtk
