@@ -20,54 +20,49 @@ nlohmann::json monitor_json(const MonitorList& list, std::optional<std::size_t> 
             {"size", size_json({monitor.bounds.width, monitor.bounds.height})}};
 }
 
-Result<nlohmann::json> answer_window_query(const WindowBackend& window, Operation op) {
+Result<nlohmann::json> answer_window_query(const WindowReport& report, Operation op) {
     switch (op) {
     case Operation::WindowScaleFactor:
-        return nlohmann::json(window.scale());
+        return nlohmann::json(report.scale);
     case Operation::WindowInnerPosition:
     case Operation::WindowOuterPosition: {
-        const auto at = window.position(op == Operation::WindowInnerPosition ? Frame::Inner : Frame::Outer);
+        const auto& at = op == Operation::WindowInnerPosition ? report.inner_position : report.outer_position;
         if (!at) return at.error();
         return position_json(*at);
     }
     case Operation::WindowInnerSize:
-        return size_json(window.size(Frame::Inner));
+        return size_json(report.inner_size);
     case Operation::WindowOuterSize:
-        return size_json(window.size(Frame::Outer));
+        return size_json(report.outer_size);
     case Operation::WindowIsFullscreen:
-        return nlohmann::json(window.flags().fullscreen);
+        return nlohmann::json(report.flags.fullscreen);
     case Operation::WindowIsFocused:
-        return nlohmann::json(window.flags().focused);
+        return nlohmann::json(report.flags.focused);
     case Operation::WindowIsDecorated:
-        return nlohmann::json(window.flags().decorated);
+        return nlohmann::json(report.flags.decorated);
     case Operation::WindowIsResizable:
-        return nlohmann::json(window.flags().resizable);
+        return nlohmann::json(report.flags.resizable);
     case Operation::WindowIsMaximizable:
-        return nlohmann::json(window.flags().maximizable);
+        return nlohmann::json(report.flags.maximizable);
     case Operation::WindowIsMinimizable:
-        return nlohmann::json(window.flags().minimizable);
+        return nlohmann::json(report.flags.minimizable);
     case Operation::WindowIsClosable:
-        return nlohmann::json(window.flags().closable);
+        return nlohmann::json(report.flags.closable);
     case Operation::WindowIsVisible:
-        return nlohmann::json(window.flags().visible);
+        return nlohmann::json(report.flags.visible);
     case Operation::WindowTitle:
-        return nlohmann::json(window.title());
-    case Operation::WindowCurrentMonitor: {
-        const MonitorList list = window.monitors();
-        return monitor_json(list, list.current);
-    }
-    case Operation::WindowPrimaryMonitor: {
-        const MonitorList list = window.monitors();
-        return monitor_json(list, list.primary);
-    }
+        return nlohmann::json(report.title);
+    case Operation::WindowCurrentMonitor:
+        return monitor_json(report.monitors, report.monitors.current);
+    case Operation::WindowPrimaryMonitor:
+        return monitor_json(report.monitors, report.monitors.primary);
     case Operation::WindowAvailableMonitors: {
-        const MonitorList list = window.monitors();
         nlohmann::json all = nlohmann::json::array();
-        for (std::size_t i = 0; i < list.all.size(); ++i) all.push_back(monitor_json(list, i));
+        for (std::size_t i = 0; i < report.monitors.all.size(); ++i) all.push_back(monitor_json(report.monitors, i));
         return all;
     }
     case Operation::WindowTheme:
-        return nlohmann::json(window.theme() == Theme::Dark ? "dark" : "light");
+        return nlohmann::json(report.theme == Theme::Dark ? "dark" : "light");
     default:
         return make_error("not a window query");
     }
@@ -122,7 +117,7 @@ Result<nlohmann::json> run_window_operation(WindowBackend& window, Operation op,
     case Operation::WindowPrimaryMonitor:
     case Operation::WindowAvailableMonitors:
     case Operation::WindowTheme:
-        return answer_window_query(window, op);
+        return answer_window_query(window.report(), op);
     default:
         return make_error("the window does not carry out this operation");
     }

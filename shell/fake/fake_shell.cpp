@@ -44,30 +44,30 @@ void FakeWindow::move_to(Point position) {
     frame.y = position.y;
 }
 
-double FakeWindow::scale() const {
-    const MonitorList list = monitors();
-    return list.current ? list.all[*list.current].scale : 1;
-}
-
-WindowFlags FakeWindow::flags() const {
-    return WindowFlags{.focused = visible && focus_requests > 0,
-                       .maximizable = true,
-                       .minimizable = true,
-                       .closable = true,
-                       .visible = visible};
-}
-
-MonitorList FakeWindow::monitors() const {
-    MonitorList list;
+WindowReport FakeWindow::report() const {
+    MonitorList monitors;
     for (std::size_t i = 0; i < screens.size(); ++i) {
-        list.all.push_back(
+        monitors.all.push_back(
             MonitorFacts{"screen " + std::to_string(i + 1), screens[i], i < scales.size() ? scales[i] : 1.0});
     }
     if (const Rect* nearest = nearest_monitor(frame, screens)) {
-        list.current = static_cast<std::size_t>(nearest - screens.data());
+        monitors.current = static_cast<std::size_t>(nearest - screens.data());
     }
-    if (!screens.empty()) list.primary = 0;
-    return list;
+    if (!screens.empty()) monitors.primary = 0;
+    const double scale = monitors.current ? monitors.all[*monitors.current].scale : 1;
+    return WindowReport{.inner_position = Point{frame.x, frame.y},
+                        .outer_position = Point{frame.x, frame.y},
+                        .inner_size = client_size(),
+                        .outer_size = client_size(),
+                        .scale = scale,
+                        .flags = WindowFlags{.focused = visible && focus_requests > 0,
+                                             .maximizable = true,
+                                             .minimizable = true,
+                                             .closable = true,
+                                             .visible = visible},
+                        .title = title_text,
+                        .monitors = std::move(monitors),
+                        .theme = theme_now};
 }
 
 Result<void> FakeTrayItem::set_title(std::string new_title) {

@@ -69,13 +69,7 @@ public:
         ++focus_requests;
         return {};
     }
-    Result<Point> position(Frame) const override { return Point{frame.x, frame.y}; }
-    Size size(Frame) const override { return client_size(); }
-    double scale() const override;
-    WindowFlags flags() const override;
-    std::string title() const override { return title_text; }
-    MonitorList monitors() const override;
-    Theme theme() const override { return theme_now; }
+    WindowReport report() const override;
 
     // Observable state.
     bool visible = false;

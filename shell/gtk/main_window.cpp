@@ -96,7 +96,10 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     auto window = make_toplevel(settings, context.icon);
     if (!window) return make_error("cannot create the window");
     WebKitWebView* view = add_web_view(window.get(), settings, web_context, content_manager);
-    if (view == nullptr) return make_error("cannot create the web view");
+    if (view == nullptr) {
+        gtk_widget_destroy(window.get());  // a toplevel lives on in GTK's list until destroyed
+        return make_error("cannot create the web view");
+    }
     auto self = for_display(Parts{settings, std::move(window), view, std::move(on_closed), std::move(user_time)});
     if (auto started = self->start(); !started) return started.error();
     return self;
@@ -276,55 +279,39 @@ Result<void> MainWindow::unmaximize() {
     return {};
 }
 
-Result<Point> MainWindow::position(Frame frame) const {
-    const int scale = gtk_widget_get_scale_factor(window_.get());
-    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
-    Point at;
-    if (gdk_window != nullptr) {
-        if (frame == Frame::Inner) {
-            gdk_window_get_origin(gdk_window, &at.x, &at.y);
-        } else {
-            GdkRectangle extents;
-            gdk_window_get_frame_extents(gdk_window, &extents);
-            at = {extents.x, extents.y};
-        }
-    }
-    return Point{at.x * scale, at.y * scale};
-}
-
-Size MainWindow::size(Frame frame) const {
-    const int scale = gtk_widget_get_scale_factor(window_.get());
-    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
-    Size size;
-    if (frame == Frame::Outer && gdk_window != nullptr) {
-        GdkRectangle extents;
-        gdk_window_get_frame_extents(gdk_window, &extents);
-        size = {extents.width, extents.height};
-    } else {
-        gtk_window_get_size(gtk_window(), &size.width, &size.height);
-    }
-    return Size{size.width * scale, size.height * scale};
-}
-
-double MainWindow::scale() const { return gtk_widget_get_scale_factor(window_.get()); }
-
-WindowFlags MainWindow::flags() const {
+WindowReport MainWindow::report() const {
     GtkWindow* window = gtk_window();
     GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
     const unsigned state = gdk_window != nullptr ? gdk_window_get_state(gdk_window) : 0;
-    return WindowFlags{.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
-                       .focused = gtk_window_is_active(window) != FALSE,
-                       .decorated = gtk_window_get_decorated(window) != FALSE,
-                       .resizable = gtk_window_get_resizable(window) != FALSE,
-                       .maximizable = settings_.maximizable,
-                       .minimizable = settings_.minimizable,
-                       .closable = gtk_window_get_deletable(window) != FALSE,
-                       .visible = shown()};
-}
-
-std::string MainWindow::title() const {
-    const char* title = gtk_window_get_title(gtk_window());
-    return title != nullptr ? title : "";
+    const char* title = gtk_window_get_title(window);
+    // In screen pixels: GDK's own are logical ones.
+    const int scale = gtk_widget_get_scale_factor(window_.get());
+    const auto screen = [scale](int x, int y) { return Point{x * scale, y * scale}; };
+    Point inner_at;
+    GdkRectangle extents{0, 0, 0, 0};
+    if (gdk_window != nullptr) {
+        gdk_window_get_origin(gdk_window, &inner_at.x, &inner_at.y);
+        gdk_window_get_frame_extents(gdk_window, &extents);
+    }
+    Size inner;
+    gtk_window_get_size(window, &inner.width, &inner.height);
+    const Size outer = gdk_window != nullptr ? Size{extents.width, extents.height} : inner;
+    return WindowReport{.inner_position = screen(inner_at.x, inner_at.y),
+                        .outer_position = screen(extents.x, extents.y),
+                        .inner_size = Size{inner.width * scale, inner.height * scale},
+                        .outer_size = Size{outer.width * scale, outer.height * scale},
+                        .scale = static_cast<double>(scale),
+                        .flags = WindowFlags{.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+                                             .focused = gtk_window_is_active(window) != FALSE,
+                                             .decorated = gtk_window_get_decorated(window) != FALSE,
+                                             .resizable = gtk_window_get_resizable(window) != FALSE,
+                                             .maximizable = settings_.maximizable,
+                                             .minimizable = settings_.minimizable,
+                                             .closable = gtk_window_get_deletable(window) != FALSE,
+                                             .visible = shown()},
+                        .title = title != nullptr ? title : "",
+                        .monitors = monitors(),
+                        .theme = theme()};
 }
 
 MonitorList MainWindow::monitors() const {
@@ -342,7 +329,7 @@ MonitorList MainWindow::monitors() const {
     return list;
 }
 
-Theme MainWindow::theme() const {
+Theme MainWindow::theme() {
     gboolean prefer_dark = FALSE;
     gchar* theme_name = nullptr;
     g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",

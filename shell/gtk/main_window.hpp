@@ -66,13 +66,7 @@ public:
     Result<void> unminimize() override;
     Result<void> maximize() override;
     Result<void> unmaximize() override;
-    Result<Point> position(Frame frame) const override;
-    Size size(Frame frame) const override;
-    double scale() const override;
-    WindowFlags flags() const override;
-    std::string title() const override;
-    MonitorList monitors() const override;
-    Theme theme() const override;
+    WindowReport report() const override;
 
     WebKitWebView* web_view() const { return web_view_; }
     GtkWidget* widget() const { return window_.get(); }
@@ -122,6 +116,8 @@ private:
     // unless a kind says otherwise.
     virtual Result<void> place_at_start() { return {}; }
     void on_state_changed(unsigned changed, unsigned now);
+    MonitorList monitors() const;
+    static Theme theme();
 
     Closed on_closed_;
     UserTime user_time_;

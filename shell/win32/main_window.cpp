@@ -57,6 +57,23 @@ BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     return TRUE;
 }
 
+// Every monitor, with the window's own and the primary one marked.
+MonitorList monitor_list(HWND window) {
+    std::vector<HMONITOR> handles;
+    EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&handles));
+    const HMONITOR current = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MonitorList list;
+    for (HMONITOR monitor : handles) {
+        auto facts = describe_monitor(monitor);
+        if (!facts) continue;
+        if (monitor == current) list.current = list.all.size();
+        if (monitor == primary) list.primary = list.all.size();
+        list.all.push_back(std::move(*facts));
+    }
+    return list;
+}
+
 // Whether the user chose the dark mode for applications (a missing value means light).
 bool prefers_dark() {
     DWORD light = 1;
@@ -335,59 +352,30 @@ Result<void> MainWindow::set_focus() {
     return {};
 }
 
-Result<Point> MainWindow::position(Frame frame) const {
-    if (frame == Frame::Inner) {
-        POINT origin{0, 0};
-        ClientToScreen(window_, &origin);
-        return Point{origin.x, origin.y};
-    }
+WindowReport MainWindow::report() const {
+    POINT origin{0, 0};
+    ClientToScreen(window_, &origin);
     RECT outer{};
     GetWindowRect(window_, &outer);
-    return Point{outer.left, outer.top};
-}
-
-Size MainWindow::size(Frame frame) const {
-    RECT area{};
-    if (frame == Frame::Inner) {
-        GetClientRect(window_, &area);
-    } else {
-        GetWindowRect(window_, &area);
-    }
-    return Size{area.right - area.left, area.bottom - area.top};
-}
-
-double MainWindow::scale() const { return screen_dpi(window_) / 96.0; }
-
-WindowFlags MainWindow::flags() const {
+    RECT client{};
+    GetClientRect(window_, &client);
     const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
-    return WindowFlags{.fullscreen = false,
-                       .focused = visible() && GetForegroundWindow() == window_,
-                       .decorated = (style & WS_CAPTION) == WS_CAPTION,
-                       .resizable = settings_.resizable,
-                       .maximizable = settings_.maximizable,
-                       .minimizable = settings_.minimizable,
-                       .closable = settings_.closable,
-                       .visible = visible()};
+    return WindowReport{.inner_position = Point{origin.x, origin.y},
+                        .outer_position = Point{outer.left, outer.top},
+                        .inner_size = Size{client.right - client.left, client.bottom - client.top},
+                        .outer_size = Size{outer.right - outer.left, outer.bottom - outer.top},
+                        .scale = screen_dpi(window_) / 96.0,
+                        .flags = WindowFlags{.fullscreen = false,
+                                             .focused = visible() && GetForegroundWindow() == window_,
+                                             .decorated = (style & WS_CAPTION) == WS_CAPTION,
+                                             .resizable = settings_.resizable,
+                                             .maximizable = settings_.maximizable,
+                                             .minimizable = settings_.minimizable,
+                                             .closable = settings_.closable,
+                                             .visible = visible()},
+                        .title = std::string(settings_.title),
+                        .monitors = monitor_list(window_),
+                        .theme = prefers_dark() ? Theme::Dark : Theme::Light};
 }
-
-std::string MainWindow::title() const { return std::string(settings_.title); }
-
-MonitorList MainWindow::monitors() const {
-    std::vector<HMONITOR> handles;
-    EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&handles));
-    const HMONITOR current = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
-    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    MonitorList list;
-    for (HMONITOR monitor : handles) {
-        auto facts = describe_monitor(monitor);
-        if (!facts) continue;
-        if (monitor == current) list.current = list.all.size();
-        if (monitor == primary) list.primary = list.all.size();
-        list.all.push_back(std::move(*facts));
-    }
-    return list;
-}
-
-Theme MainWindow::theme() const { return prefers_dark() ? Theme::Dark : Theme::Light; }
 
 }  // namespace lorvane::shell::win32

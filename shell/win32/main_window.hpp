@@ -51,13 +51,7 @@ public:
     Result<void> unmaximize() override;
     Result<void> set_always_on_top(bool on_top) override;
     Result<void> set_focus() override;
-    Result<Point> position(Frame frame) const override;
-    Size size(Frame frame) const override;
-    double scale() const override;
-    WindowFlags flags() const override;
-    std::string title() const override;
-    MonitorList monitors() const override;
-    Theme theme() const override;
+    WindowReport report() const override;
 
     HWND handle() const { return window_; }
     PageView* view() const { return view_.get(); }

@@ -67,8 +67,11 @@ Result<void> DialogWindow::set_focus() {
     return {};
 }
 
-Result<Point> DialogWindow::position(Frame) const {
-    return make_error("this desktop does not tell a window where it is on the screen");
+WindowReport DialogWindow::report() const {
+    WindowReport report = MainWindow::report();
+    report.inner_position = report.outer_position =
+        make_error("this desktop does not tell a window where it is on the screen");
+    return report;
 }
 
 }  // namespace lorvane::shell::gtk

@@ -21,7 +21,7 @@ public:
     Result<void> unminimize() override;
     Result<void> set_always_on_top(bool on_top) override;
     Result<void> set_focus() override;
-    Result<Point> position(Frame frame) const override;
+    WindowReport report() const override;
 
 private:
     // Placed by the desktop and never centred by us, a window made maximised would stay so

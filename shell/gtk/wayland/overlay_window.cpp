@@ -36,13 +36,18 @@ Result<void> OverlayWindow::set_focus() {
     return {};
 }
 
-Result<Point> OverlayWindow::position(Frame) const {
-    // The compositor centres the surface on its output.
+WindowReport OverlayWindow::report() const {
+    WindowReport report = MainWindow::report();
+    // The compositor centres the surface on its output, and tells it nothing more.
     const int scale = gtk_widget_get_scale_factor(window_.get());
     const auto monitor = nearest_monitor_bounds();
-    if (!monitor) return monitor.error();
+    if (!monitor) {
+        report.inner_position = report.outer_position = monitor.error();
+        return report;
+    }
     const Point at = centered_position(client_size(), *monitor);
-    return Point{at.x * scale, at.y * scale};
+    report.inner_position = report.outer_position = Point{at.x * scale, at.y * scale};
+    return report;
 }
 
 }  // namespace lorvane::shell::gtk

@@ -21,7 +21,7 @@ public:
     Result<void> unmaximize() override { return maximize(); }
     Result<void> set_always_on_top(bool on_top) override;
     Result<void> set_focus() override;
-    Result<Point> position(Frame frame) const override;
+    WindowReport report() const override;
 };
 
 }  // namespace lorvane::shell::gtk

@@ -57,16 +57,18 @@ public:
     WindowFlags window_flags{.focused = true, .resizable = true, .visible = true};
     MonitorList screens;
     Theme colours = Theme::Dark;
-    Result<Point> position(Frame frame) const override {
-        if (!position_known) return make_error("this desktop does not tell a window where it is on the screen");
-        return frame == Frame::Inner ? inner_at : outer_at;
+    WindowReport report() const override {
+        const Error unknown{"this desktop does not tell a window where it is on the screen"};
+        return WindowReport{.inner_position = position_known ? Result<Point>(inner_at) : Result<Point>(unknown),
+                            .outer_position = position_known ? Result<Point>(outer_at) : Result<Point>(unknown),
+                            .inner_size = client,
+                            .outer_size = outer,
+                            .scale = screens.current ? screens.all[*screens.current].scale : 1,
+                            .flags = window_flags,
+                            .title = "Lorvane",
+                            .monitors = screens,
+                            .theme = colours};
     }
-    Size size(Frame frame) const override { return frame == Frame::Inner ? client : outer; }
-    double scale() const override { return screens.current ? screens.all[*screens.current].scale : 1; }
-    WindowFlags flags() const override { return window_flags; }
-    std::string title() const override { return "Lorvane"; }
-    MonitorList monitors() const override { return screens; }
-    Theme theme() const override { return colours; }
 };
 
 struct CenterCase {

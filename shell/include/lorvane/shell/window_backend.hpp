@@ -37,16 +37,9 @@ public:
     virtual Result<void> set_always_on_top(bool on_top) = 0;
     virtual Result<void> set_focus() = 0;
 
-    // What the page's queries are answered from (window_facts.hpp). A position fails where
-    // the desktop does not tell a window where it is.
-    virtual Result<Point> position(Frame frame) const = 0;
-    virtual Size size(Frame frame) const = 0;
-    // The scale of the monitor the window is on.
-    virtual double scale() const = 0;
-    virtual WindowFlags flags() const = 0;
-    virtual std::string title() const = 0;
-    virtual MonitorList monitors() const = 0;
-    virtual Theme theme() const = 0;
+    // What the page's queries are answered from (window_facts.hpp), all of it at once: the
+    // queries are rare, and one report keeps the facts of every backend in one shape.
+    virtual WindowReport report() const = 0;
 };
 
 // Moves the window to the middle of its nearest monitor: the position comes from the client

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lorvane/shell/geometry.hpp"
+#include "lorvane/shell/result.hpp"
 
 namespace lorvane::shell {
 
@@ -26,9 +27,6 @@ struct MonitorList {
     std::optional<std::size_t> primary;
 };
 
-// The inner rectangle is the client area (the page's), the outer one includes the frame.
-enum class Frame { Inner, Outer };
-
 struct WindowFlags {
     bool fullscreen = false;
     bool focused = false;
@@ -41,5 +39,21 @@ struct WindowFlags {
 };
 
 enum class Theme { Light, Dark };
+
+// What the page's queries are answered from: the window and the screens as they are when
+// asked. The inner rectangle is the client area (the page's), the outer one includes the
+// frame.
+struct WindowReport {
+    // Fails where the desktop does not tell a window where it is.
+    Result<Point> inner_position = Point{};
+    Result<Point> outer_position = Point{};
+    Size inner_size;
+    Size outer_size;
+    double scale = 1;  // of the monitor the window is on
+    WindowFlags flags;
+    std::string title;
+    MonitorList monitors;
+    Theme theme = Theme::Light;
+};
 
 }  // namespace lorvane::shell
