@@ -211,9 +211,10 @@ void MainWindow::put_on_screen() {
 
 Result<void> MainWindow::show() {
     if (shown()) return {};
-    if (minimized_ && surface_ == Surface::WaylandWindow) {
-        // Minimised, the window is off the screen (see minimize()), and no desktop would let
-        // it come back from a minimised map: shown, it comes back restored.
+    if (minimized_ && surface_ != Surface::X11Window) {
+        // Minimised, a bar on Wayland is off the screen (see minimize()), and no desktop would
+        // let it come back from a minimised map (an overlay has no such state at all): shown,
+        // it comes back restored, and the next summon sends it away.
         minimized_ = false;
         shown_before_minimize_ = false;
     }
