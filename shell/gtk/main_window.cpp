@@ -438,8 +438,10 @@ Result<void> MainWindow::set_always_on_top(bool on_top) {
         if (on_top) return {};
         return make_error("the bar is an overlay surface here: it always stays above other windows");
     case Surface::WaylandWindow:
-        if (!on_top) return {};
-        return make_error("this desktop lets no window keep itself above others");
+        // The desktop keeps the stacking to itself and offers a window no way to ask; a
+        // summoned bar is presented, which raises it. As a window manager may ignore the wish
+        // on X11, so here: it is a wish, and refusing it would only stop the summon half-way.
+        return {};
     }
     return {};
 }
