@@ -191,12 +191,11 @@ std::uint32_t MainWindow::input_time() const {
 
 Result<void> MainWindow::show() {
     if (shown()) return {};
-    if (minimized_) {
-        // Mapped iconic: a minimised window stays minimised when shown.
-        gtk_window_iconify(gtk_window());
-        gtk_widget_show(window_.get());
-        return {};
-    }
+    // Minimised, the window is off the screen (see minimize_off_screen()), and no desktop
+    // would let it come back from a minimised map (an overlay has no such state at all):
+    // shown, it comes back restored, and the next summon sends it away.
+    minimized_ = false;
+    shown_before_minimize_ = false;
     const std::uint32_t time = input_time();
     gtk_widget_show(window_.get());
     gtk_window_present_with_time(gtk_window(), time);

@@ -50,7 +50,7 @@ public:
     std::string_view label() const override { return label_; }
     Result<bool> is_visible() const override { return shown(); }
     // Shown in answer to the user just now (the tray menu, the hot key): presented with that
-    // input's time, so that the desktop may hand it the focus. A minimised window stays so.
+    // input's time, so that the desktop may hand it the focus, and restored.
     Result<void> show() override;
     Result<void> hide() override;
     Result<void> center() override { return center_window(*this); }

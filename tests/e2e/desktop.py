@@ -305,6 +305,31 @@ def bar_process(pid):
     return pid
 
 
+def programs_on_bus(address):
+    """The processes of the program under test that run on the session bus `address`."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if os.readlink(entry / "exe") != str(EXECUTABLE):
+                continue
+            environ = (entry / "environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if f"DBUS_SESSION_BUS_ADDRESS={address}".encode() in environ:
+            found.append(int(entry.name))
+    return found
+
+
+def instances_on_bus(address):
+    """The Lorvane instances of the session on bus `address`, by the process the session
+    started (a desktop starts the commands of its key bindings outside its own process tree;
+    the bar of each runs in a child of that process)."""
+    found = programs_on_bus(address)
+    return [pid for pid in found if parent_of(pid) not in found]
+
+
 def find_main_window(desktop, pid=None):
     """The window 'main'; with `pid`, only that process's (a stopped Lorvane's window may linger
     for a moment on a loaded machine, and must not be taken for the new one's)."""

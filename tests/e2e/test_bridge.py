@@ -80,6 +80,9 @@ def listener():
     found = Listener()
     yield found
     found.close()
+    # The files the probe page was offered go with the test.
+    for path in (LOCAL_SCRIPT, LOCAL_IMAGE):
+        path.unlink(missing_ok=True)
 
 
 def start_probe(desktop, listener, prepare=None, wait=True):

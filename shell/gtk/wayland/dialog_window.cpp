@@ -13,16 +13,6 @@ DialogWindow::DialogWindow(Parts parts) : MainWindow(std::move(parts)) {
     gtk_window_set_resizable(gtk_window(), FALSE);
 }
 
-Result<void> DialogWindow::show() {
-    if (minimized_ && !shown()) {
-        // Minimised, the window is off the screen (see minimize()), and no desktop would let
-        // it come back from a minimised map: shown, it comes back restored.
-        minimized_ = false;
-        shown_before_minimize_ = false;
-    }
-    return MainWindow::show();
-}
-
 Result<void> DialogWindow::center() {
     return make_error("the desktop places windows itself here: the window cannot centre itself");
 }
@@ -49,11 +39,6 @@ Result<void> DialogWindow::unminimize() {
         return show();
     }
     return {};
-}
-
-Result<void> DialogWindow::set_always_on_top(bool on_top) {
-    if (!on_top) return {};
-    return make_error("this desktop lets no window keep itself above others");
 }
 
 Result<void> DialogWindow::set_focus() {

@@ -15,11 +15,13 @@ class DialogWindow final : public MainWindow {
 public:
     explicit DialogWindow(Parts parts);
 
-    Result<void> show() override;
     Result<void> center() override;
     Result<void> minimize() override;
     Result<void> unminimize() override;
-    Result<void> set_always_on_top(bool on_top) override;
+    // The desktop keeps the stacking to itself and offers a window no way to ask; a summoned
+    // bar is presented, which raises it. As a window manager may ignore the wish on X11, so
+    // here: it is a wish, and refusing it would only stop the summon half-way.
+    Result<void> set_always_on_top(bool) override { return {}; }
     Result<void> set_focus() override;
     WindowReport report() const override;
 
