@@ -4,7 +4,6 @@ the means to drive Lorvane inside it the way a user does: key presses, the tray 
 server's own view of the window, screenshots."""
 
 import os
-import shutil
 import signal
 import subprocess
 import tempfile
@@ -14,7 +13,7 @@ from pathlib import Path
 import dbus
 from Xlib import X, Xatom, display as xdisplay
 
-from processes import stop_processes, wait_for  # noqa: F401 (wait_for is used by the tests too)
+from processes import remove_folders, stop_processes, wait_for  # noqa: F401 (wait_for is used by the tests too)
 from x_server import start_x_server
 
 HERE = Path(__file__).resolve().parent
@@ -161,9 +160,7 @@ class Desktop:
 
     def stop(self):
         stop_processes(self.processes)
-        shutil.rmtree(self.home, ignore_errors=True)
-        shutil.rmtree(self.output, ignore_errors=True)
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        remove_folders(self.home, self.output, self.runtime)
 
     # -- the files a program wrote -------------------------------------------------------
     def files_in_home(self):

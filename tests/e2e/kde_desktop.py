@@ -20,7 +20,7 @@ from pathlib import Path
 import dbus
 
 from desktop import install_browser
-from processes import stop_processes, wait_for
+from processes import remove_folders, stop_processes, wait_for
 
 HERE = Path(__file__).resolve().parent
 PYTHON = "/usr/bin/python3"
@@ -211,8 +211,7 @@ class KdeDesktop:
     def stop(self):
         self.bus.close()
         stop_processes(self.processes, grace=5)
-        for folder in (self.home, self.output, self.runtime):
-            shutil.rmtree(folder, ignore_errors=True)
+        remove_folders(self.home, self.output, self.runtime)
 
     def opened_addresses(self):
         log = self.home / "opened-addresses.txt"

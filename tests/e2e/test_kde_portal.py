@@ -5,7 +5,6 @@ keyboard summons the bar with the keyboard's focus, a search reaches the browser
 press sends the bar away."""
 
 import subprocess
-import time
 
 import pytest
 
@@ -116,7 +115,14 @@ def test_a_key_press_summons_the_bar_a_search_reaches_the_browser_the_next_dismi
         wait_for(lambda: caption(kde) == "Show" and not bar_shown(kde), what="the bar sent away")
         kde.screenshot(shots / "dismissed.png")
         assert process.poll() is None
-        assert "Unhandled Promise Rejection" not in stderr.read_text() + stderr.with_suffix(".stdout").read_text()
-    finally:
+        # The web process's console lines reach its standard output in full once it ends: each
+        # summon went through to the page's focus request, and nothing was refused.
         process.terminate()
         process.wait(timeout=10)
+        output = stderr.read_text() + stderr.with_suffix(".stdout").read_text()
+        assert output.count("Focus set to window") == 2, output
+        assert "Unhandled Promise Rejection" not in output, output
+    finally:
+        if process.poll() is None:
+            process.terminate()
+            process.wait(timeout=10)
