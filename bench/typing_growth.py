@@ -1,8 +1,8 @@
 """Memory kept per typed key: anonymous memory of the UI process and of its web processes
 before and after typing bursts ("qzxj" and four BackSpaces, repeated) into a focused text
-field, in Lorvane's bar and in a bare web view with one text field (bench/plain_input_window.py),
-on the same virtual desktop. Anonymous memory is what a process allocated itself; other
-programs sharing the engine's libraries do not move it.
+field, in Lorvane's bar, in a bare web view with one text field and in a GTK text field
+(bench/plain_input_window.py, the toolkit alone), on the same virtual desktop. Anonymous memory
+is what a process allocated itself; other programs sharing the engine's libraries do not move it.
 
   python3 bench/typing_growth.py [--bursts 300] [--rounds 3]
 """
@@ -70,15 +70,16 @@ def main():
             measure("Lorvane", bar.app.process.pid, desktop.display, args.bursts, args.rounds)
         finally:
             bar.stop()
-        plain = subprocess.Popen([sys.executable, str(HERE / "plain_input_window.py")], env=desktop.env,
-                                 stdout=subprocess.PIPE, text=True)
-        try:
-            plain.stdout.readline()
-            time.sleep(3)
-            measure("bare web view", plain.pid, desktop.display, args.bursts, args.rounds)
-        finally:
-            plain.terminate()
-            plain.wait(timeout=10)
+        for label, options in (("bare web view", []), ("GTK text field", ["--gtk"])):
+            plain = subprocess.Popen([sys.executable, str(HERE / "plain_input_window.py"), *options],
+                                     env=desktop.env, stdout=subprocess.PIPE, text=True)
+            try:
+                plain.stdout.readline()
+                time.sleep(3)
+                measure(label, plain.pid, desktop.display, args.bursts, args.rounds)
+            finally:
+                plain.terminate()
+                plain.wait(timeout=10)
     finally:
         desktop.stop()
 

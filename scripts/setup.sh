@@ -29,8 +29,9 @@ packages=(
   python3 python3-pytest python3-dbus python3-gi python3-xlib gir1.2-glib-2.0 gir1.2-gtk-3.0
   # a headless Wayland desktop to test in: compositor, its background, screenshots, typing
   sway swaybg grim wtype libgtk-layer-shell-dev
-  # KDE Plasma's compositor, global-shortcut service and desktop portal, to test the real portal
-  kwin-wayland xdg-desktop-portal-kde qtwayland5
+  # KDE Plasma's compositor, global-shortcut service and desktop portal, to test the real portal,
+  # and the description of KWin's fake-input protocol, which the tests' key client is built from
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols libwayland-dev
   # GNOME's shell, its settings daemon (custom shortcuts) and the AppIndicator tray host
   gnome-shell gnome-settings-daemon gnome-shell-extension-appindicator
   # checks of the Debian package

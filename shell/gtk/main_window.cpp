@@ -211,9 +211,10 @@ void MainWindow::put_on_screen() {
 
 Result<void> MainWindow::show() {
     if (shown()) return {};
-    if (minimized_ && surface_ == Surface::WaylandWindow) {
-        // Minimised, the window is off the screen (see minimize()), and no desktop would let
-        // it come back from a minimised map: shown, it comes back restored.
+    if (minimized_ && surface_ != Surface::X11Window) {
+        // Minimised, a bar on Wayland is off the screen (see minimize()), and no desktop would
+        // let it come back from a minimised map (an overlay has no such state at all): shown,
+        // it comes back restored, and the next summon sends it away.
         minimized_ = false;
         shown_before_minimize_ = false;
     }
@@ -437,8 +438,10 @@ Result<void> MainWindow::set_always_on_top(bool on_top) {
         if (on_top) return {};
         return make_error("the bar is an overlay surface here: it always stays above other windows");
     case Surface::WaylandWindow:
-        if (!on_top) return {};
-        return make_error("this desktop lets no window keep itself above others");
+        // The desktop keeps the stacking to itself and offers a window no way to ask; a
+        // summoned bar is presented, which raises it. As a window manager may ignore the wish
+        // on X11, so here: it is a wish, and refusing it would only stop the summon half-way.
+        return {};
     }
     return {};
 }

@@ -4,7 +4,6 @@ the means to drive Lorvane inside it the way a user does: key presses, the tray 
 server's own view of the window, screenshots."""
 
 import os
-import shutil
 import signal
 import subprocess
 import tempfile
@@ -14,7 +13,7 @@ from pathlib import Path
 import dbus
 from Xlib import X, Xatom, display as xdisplay
 
-from processes import stop_processes, wait_for  # noqa: F401 (wait_for is used by the tests too)
+from processes import remove_folders, stop_processes, wait_for  # noqa: F401 (wait_for is used by the tests too)
 from x_server import start_x_server
 
 HERE = Path(__file__).resolve().parent
@@ -161,9 +160,7 @@ class Desktop:
 
     def stop(self):
         stop_processes(self.processes)
-        shutil.rmtree(self.home, ignore_errors=True)
-        shutil.rmtree(self.output, ignore_errors=True)
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        remove_folders(self.home, self.output, self.runtime)
 
     # -- the files a program wrote -------------------------------------------------------
     def files_in_home(self):
@@ -303,6 +300,31 @@ def bar_process(pid):
             except OSError:
                 continue
     return pid
+
+
+def programs_on_bus(address):
+    """The processes of the program under test that run on the session bus `address`."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if os.readlink(entry / "exe") != str(EXECUTABLE):
+                continue
+            environ = (entry / "environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if f"DBUS_SESSION_BUS_ADDRESS={address}".encode() in environ:
+            found.append(int(entry.name))
+    return found
+
+
+def instances_on_bus(address):
+    """The Lorvane instances of the session on bus `address`, by the process the session
+    started (a desktop starts the commands of its key bindings outside its own process tree;
+    the bar of each runs in a child of that process)."""
+    found = programs_on_bus(address)
+    return [pid for pid in found if parent_of(pid) not in found]
 
 
 def find_main_window(desktop, pid=None):

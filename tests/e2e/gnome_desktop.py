@@ -18,7 +18,7 @@ from pathlib import Path
 import dbus
 
 from desktop import install_browser
-from processes import stop_processes, wait_for
+from processes import remove_folders, stop_processes, wait_for
 
 SHELL = Path("/usr/bin/gnome-shell")
 MEDIA_KEYS = Path("/usr/libexec/gsd-media-keys")
@@ -195,8 +195,7 @@ class GnomeDesktop:
         if self.bus is not None:
             self.bus.close()
         stop_processes(self.processes, grace=5)
-        for folder in (self.home, self.output, self.runtime):
-            shutil.rmtree(folder, ignore_errors=True)
+        remove_folders(self.home, self.output, self.runtime)
 
     def opened_addresses(self):
         log = self.home / "opened-addresses.txt"

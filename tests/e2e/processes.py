@@ -1,5 +1,6 @@
 """Waiting and stopping, shared by the virtual desktops the end-to-end tests start."""
 
+import shutil
 import subprocess
 import time
 
@@ -26,3 +27,15 @@ def stop_processes(processes, grace=3):
                 process.wait(timeout=grace)
             except subprocess.TimeoutExpired:
                 process.kill()
+
+
+def remove_folders(*folders, timeout=10.0):
+    """Removes the session's folders. A program the session's bus started by itself (the
+    document portal, which mounts a folder in the runtime folder) may hold one for a moment
+    after the bus has gone: removed again until it is gone, and an error if it stays."""
+    def removed():
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
+        return not any(folder.exists() for folder in folders)
+
+    wait_for(removed, timeout, interval=0.1, what=f"the removal of {', '.join(map(str, folders))}")

@@ -70,9 +70,6 @@ class Listener:
         self.socket.close()
 
 
-# Files the probe page tries to load by file: address.
-LOCAL_SCRIPT = Path("/tmp/lorvane-probe-local.js")
-LOCAL_IMAGE = Path("/tmp/lorvane-probe-local.png")
 
 
 @pytest.fixture
@@ -83,8 +80,10 @@ def listener():
 
 
 def start_probe(desktop, listener, prepare=None, wait=True):
-    LOCAL_SCRIPT.write_text("window.__lorvane_probe_local__ = true;\n")
-    LOCAL_IMAGE.write_bytes((BUILD.parent / "host/icons/32x32.png").read_bytes())
+    # Files the probe page tries to load by file: address, removed with the desktop.
+    (desktop.output / "local.js").write_text("window.__lorvane_probe_local__ = true;\n")
+    (desktop.output / "local.png").write_bytes((BUILD.parent / "host/icons/32x32.png").read_bytes())
+    desktop.env["LORVANE_PROBE_LOCAL_FILES"] = str(desktop.output)
     desktop.env["LORVANE_PROBE_LISTENER_PORT"] = str(listener.port)
     app = Probe(desktop, prepare)
     if not wait:

@@ -4,16 +4,21 @@ through the settings daemon, which runs the command, as it does on a real deskto
 offers no overlay surfaces: the bar is an ordinary window there, which GNOME centres as a
 dialog, never maximises and, once the bar is sent away, no longer lists."""
 
+import os
 import re
+import signal
 import subprocess
+import time
 
 import pytest
 
-from desktop import EXECUTABLE, Tray, output_files
+from desktop import EXECUTABLE, Tray, instances_on_bus, output_files, programs_on_bus
 import gnome_desktop
 from processes import wait_for
 
 NO_HOT_KEY = "Bind the command 'lorvane --toggle' to a key"
+FOCUS_NOTE = "Focus set to window"  # what the page logs once its summon has asked for the focus
+REJECTION = "Unhandled Promise Rejection"
 
 pytestmark = pytest.mark.skipif(bool(gnome_desktop.missing()),
                                 reason=f"GNOME is not installed here: {', '.join(gnome_desktop.missing())}")
@@ -106,9 +111,44 @@ def test_custom_shortcut_toggles_the_bar_and_the_tray_brings_it_back(gnome, shot
         gnome.keys("ctrl+grave")
         wait_for(lambda: bar(gnome) is None and tray.labels()[0] == "Show", what="the bar sent away")
         assert app.poll() is None, "the running instance ended"
-        errors = stderr.read_text() + stdout.read_text()
-        assert "CRITICAL" not in errors
-        assert errors.count(NO_HOT_KEY) == 1
-    finally:
+        # The web process's console lines reach its standard output in full once it ends.
         app.terminate()
         app.wait(timeout=10)
+        output = stderr.read_text() + stdout.read_text()
+        assert "CRITICAL" not in output
+        assert output.count(NO_HOT_KEY) == 1
+        # Each summon by the shortcut went through to the page's focus request: GNOME keeps the
+        # stacking to itself, and the wish to stay above is not refused half-way through. The
+        # page leaves its refusals to the console on purpose; the ones here are the hot key's
+        # and the alert's for the empty field, which it may not show.
+        assert output.count(FOCUS_NOTE) == 2, output
+        refusals = [line for line in output.splitlines() if REJECTION in line]
+        expected = [f"{REJECTION}: could not register Ctrl+`", f"{REJECTION}: dialog is not enabled"]
+        assert len(refusals) == len(expected) and all(e in r for r, e in zip(refusals, expected)), refusals
+    finally:
+        if app.poll() is None:
+            app.terminate()
+            app.wait(timeout=10)
+
+
+def test_custom_shortcut_starts_one_instance_with_the_bar_up(gnome, shots):
+    address = gnome.env["DBUS_SESSION_BUS_ADDRESS"]
+    try:
+        # Nothing runs: the press starts Lorvane, with the bar up.
+        gnome.keys("ctrl+grave")
+        wait_for(lambda: bar(gnome) and bar(gnome)["focused"], 60, what="the bar of the instance the key started")
+        bar_up_with_focus(gnome, shots / "started.png")
+        assert len(instances_on_bus(address)) == 1
+        search(gnome)
+        gnome.keys("ctrl+grave")
+        bar_up_with_focus(gnome)
+        gnome.keys("ctrl+grave")
+        wait_for(lambda: bar(gnome) is None, what="the bar sent away")
+        # Each later press handed its toggle over and ended: one instance all along.
+        wait_for(lambda: len(instances_on_bus(address)) == 1, what="the commands of the later presses to end")
+        time.sleep(0.5)
+        assert len(instances_on_bus(address)) == 1
+    finally:
+        for pid in instances_on_bus(address):
+            os.kill(pid, signal.SIGTERM)
+        wait_for(lambda: not programs_on_bus(address), what="the instance to end")

@@ -26,9 +26,9 @@ def read_only(folder):
 
 
 @pytest.fixture
-def temporary(desktop, tmp_path):
-    """The system's temporary folder as Lorvane sees it."""
-    folder = tmp_path / "tmp"
+def temporary(desktop):
+    """The system's temporary folder as Lorvane sees it (removed with the desktop)."""
+    folder = desktop.output / "tmp"
     folder.mkdir()
     desktop.env["TMPDIR"] = str(folder)
     return folder

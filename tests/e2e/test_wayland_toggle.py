@@ -5,14 +5,14 @@ whole session runs as one user, as a real one does."""
 
 import os
 import signal
-import time
-
 import subprocess
+import time
+from types import SimpleNamespace
 
 import dbus
 import pytest
 
-from desktop import EXECUTABLE, output_files
+from desktop import EXECUTABLE, Tray, instances_on_bus, output_files, programs_on_bus
 from test_wayland_launcher import TOP, WaylandLorvane, bar_is_up
 from wayland_desktop import BACKGROUND, WaylandDesktop, wait_for
 
@@ -32,34 +32,11 @@ def sway():
 
 
 def instances(desktop):
-    """The Lorvane instances of this desktop's session, by the process the session started
-    (sway starts the commands of its bindings outside its own process tree; the bar of each
-    runs in a child of that process)."""
-    found = processes_of(desktop)
-    return [pid for pid in found if parent_of(pid) not in found]
-
-
-def parent_of(pid):
-    try:
-        return int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[1])
-    except OSError:
-        return None
+    return instances_on_bus(desktop.bus.address)
 
 
 def processes_of(desktop):
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            if os.readlink(f"/proc/{entry}/exe") != str(EXECUTABLE):
-                continue
-            environ = open(f"/proc/{entry}/environ", "rb").read().split(b"\0")
-        except OSError:
-            continue
-        if f"DBUS_SESSION_BUS_ADDRESS={desktop.bus.address}".encode() in environ:
-            found.append(int(entry))
-    return found
+    return programs_on_bus(desktop.bus.address)
 
 
 def key(desktop):
@@ -124,6 +101,13 @@ def test_bound_key_starts_an_instance_with_the_bar_up(sway, shots):
     wait_for(lambda: bar_shown(sway, shots / "started.png"), 60, what="the bar of the instance the key started")
     assert len(instances(sway)) == 1
     search(sway)
+    # After Enter, one click on the tray's toggle brings the overlay back, as the key does.
+    tray = Tray(SimpleNamespace(bus=sway.bus.bus))
+    tray.choose(tray.labels()[0])
+    wait_for(lambda: bar_shown(sway), what="the bar back from the tray")
+    assert tray.labels()[0] == "Hide"
+    key(sway)
+    wait_for(lambda: bar_gone(sway) and tray.labels()[0] == "Show", what="the bar sent away")
     key(sway)
     wait_for(lambda: bar_shown(sway), what="the bar back")
     key(sway)

@@ -10,7 +10,6 @@ socket by its full path."""
 import os
 import pwd
 import re
-import shutil
 import subprocess
 import tempfile
 from pathlib import Path
@@ -176,9 +175,7 @@ class WaylandDesktop:
         if self.bus:
             self.bus.stop()
         processes.stop_processes(self.processes, grace=5)
-        shutil.rmtree(self.home, ignore_errors=True)
-        shutil.rmtree(self.output, ignore_errors=True)
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        processes.remove_folders(self.home, self.output, self.runtime)
 
     def opened_addresses(self):
         log = self.home / "opened-addresses.txt"

@@ -1,5 +1,5 @@
 // Runs the real window shell with the probe page instead of the launcher: the application's
-// configuration and access rules, host commands "ping" and "listener_port", start at login
+// configuration and access rules, host commands "ping", "listener_port" and "local_files", start at login
 // with the launch arguments, and no tray.
 
 #include <cstdlib>
@@ -20,6 +20,10 @@ int main() {
             // The port of the test's local listener, which must see no request from the page.
             const char* port = std::getenv("LORVANE_PROBE_LISTENER_PORT");
             request.resolve(port != nullptr ? port : "");
+        } else if (name == "local_files") {
+            // The folder of the test's local files, which the page must not load.
+            const char* folder = std::getenv("LORVANE_PROBE_LOCAL_FILES");
+            request.resolve(folder != nullptr ? folder : "");
         } else {
             request.reject("command " + std::string(name) + " not found");
         }

@@ -28,7 +28,9 @@ public:
     virtual void move_to(Point position) = 0;
 
     // The page's state changes. Each fails, saying why, where the desktop does not let a
-    // window do it (on Wayland a window cannot keep itself above others or take the focus).
+    // window do it (on Wayland a window cannot take the focus). Keeping above others is a
+    // wish the desktop may ignore, as window managers may: it fails only where the window
+    // cannot be what is asked (an overlay surface is always above).
     virtual bool is_minimized() const = 0;
     virtual Result<void> minimize() = 0;
     virtual Result<void> unminimize() = 0;

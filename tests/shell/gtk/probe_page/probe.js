@@ -140,10 +140,11 @@ async function walls() {
     setTimeout(() => resolve("no answer"), 3000);
   });
   const fetched = (url) => fetch(url).then((response) => "fetched " + response.status, (error) => "refused " + error);
-  const fileScript = "file:///tmp/lorvane-probe-local.js";
+  const files = await shell.invoke("local_files");
+  const fileScript = `file://${files}/local.js`;
   report("file.script", true, await outcome("script", "src", fileScript));
   report("file.script.ran", window.__lorvane_probe_local__ === true, String(window.__lorvane_probe_local__));
-  report("file.image", true, await outcome("img", "src", "file:///tmp/lorvane-probe-local.png"));
+  report("file.image", true, await outcome("img", "src", `file://${files}/local.png`));
   report("file.fetch", true, await fetched(fileScript));
   report("own.fetch", true, await fetched("/index.html"));
   const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>';
