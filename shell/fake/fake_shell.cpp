@@ -61,6 +61,8 @@ WindowReport FakeWindow::report() const {
                         .outer_size = client_size(),
                         .scale = scale,
                         .flags = WindowFlags{.focused = visible && focus_requests > 0,
+                                             .decorated = decorated,
+                                             .resizable = resizable,
                                              .maximizable = true,
                                              .minimizable = true,
                                              .closable = true,
@@ -79,6 +81,11 @@ Result<void> FakeTrayItem::set_title(std::string new_title) {
 FakeApp::FakeApp(const AppContext& context, const TrayMenu& menu, std::vector<Rect> monitors)
     : window(std::string(context.window.label), Rect{0, 0, context.window.width, context.window.height}, monitors) {
     window.visible = context.window.visible;
+    window.decorated = context.window.decorations;
+    window.resizable = context.window.resizable;
+    window.see_through = context.window.transparent;
+    window.in_taskbar = !context.window.skip_taskbar;
+    window.always_on_top = context.window.always_on_top;
     if (context.window.maximized && !monitors.empty()) {
         // Created maximised over the first monitor, then centred the way the shell does.
         window.maximized = true;

@@ -76,7 +76,13 @@ public:
     bool minimized = false;
     bool maximized = false;
     bool always_on_top = false;
-    Rect frame;  // outer == client: no decorations
+    // As the settings made the window: a frame, a resizable edge, see-through where the page
+    // paints nothing, a taskbar button.
+    bool decorated = false;
+    bool resizable = false;
+    bool see_through = false;
+    bool in_taskbar = true;
+    Rect frame;  // outer == client: decorations are not drawn
     Size normal_size;
     int activations = 0;
     int focus_requests = 0;

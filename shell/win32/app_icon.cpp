@@ -1,40 +1,10 @@
 #include "app_icon.hpp"
 
-#include <utility>
+#include <string>
 
 namespace lorvane::shell::win32 {
-namespace {
 
-// A GDI bitmap, deleted when its owner goes.
-class BitmapHandle {
-public:
-    explicit BitmapHandle(HBITMAP bitmap) : bitmap_(bitmap) {}
-    BitmapHandle(const BitmapHandle&) = delete;
-    BitmapHandle& operator=(const BitmapHandle&) = delete;
-    ~BitmapHandle() {
-        if (bitmap_ != nullptr) DeleteObject(bitmap_);
-    }
-    HBITMAP get() const { return bitmap_; }
-
-private:
-    HBITMAP bitmap_;
-};
-
-}  // namespace
-
-IconHandle& IconHandle::operator=(IconHandle&& other) noexcept {
-    if (this != &other) {
-        if (icon_ != nullptr) DestroyIcon(icon_);
-        icon_ = std::exchange(other.icon_, nullptr);
-    }
-    return *this;
-}
-
-IconHandle::~IconHandle() {
-    if (icon_ != nullptr) DestroyIcon(icon_);
-}
-
-Result<IconHandle> make_icon(const RgbaImage& image) {
+Result<UniqueIcon> make_icon(const RgbaImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
         return make_error("icon image of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
@@ -53,9 +23,9 @@ Result<IconHandle> make_icon(const RgbaImage& image) {
     header.bV5AlphaMask = 0xFF000000;
 
     void* bits = nullptr;
-    BitmapHandle colour(
+    UniqueBitmap colour(
         CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (colour.get() == nullptr || bits == nullptr) return make_error("cannot create the icon's colour bitmap");
+    if (!colour || bits == nullptr) return make_error("cannot create the icon's colour bitmap");
     auto* out = static_cast<std::uint8_t*>(bits);
     for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
         out[i + 0] = image.rgba[i + 2];
@@ -65,8 +35,8 @@ Result<IconHandle> make_icon(const RgbaImage& image) {
     }
     GdiFlush();
     // With an alpha channel the mask is not used for drawing, but an icon must have one.
-    BitmapHandle mask(CreateBitmap(image.width, image.height, 1, 1, nullptr));
-    if (mask.get() == nullptr) return make_error("cannot create the icon's mask");
+    UniqueBitmap mask(CreateBitmap(image.width, image.height, 1, 1, nullptr));
+    if (!mask) return make_error("cannot create the icon's mask");
 
     ICONINFO info{};
     info.fIcon = TRUE;
@@ -74,7 +44,7 @@ Result<IconHandle> make_icon(const RgbaImage& image) {
     info.hbmColor = colour.get();
     HICON icon = CreateIconIndirect(&info);  // copies both bitmaps
     if (icon == nullptr) return make_error("cannot create the icon: error " + std::to_string(GetLastError()));
-    return IconHandle(icon);
+    return UniqueIcon(icon);
 }
 
 }  // namespace lorvane::shell::win32

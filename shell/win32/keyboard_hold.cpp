@@ -45,12 +45,11 @@ void send_keys(const std::vector<KeyEvent>& keys) {
 
 Result<std::unique_ptr<KeyboardHold>> KeyboardHold::create(HWND window) {
     std::unique_ptr<KeyboardHold> self(new KeyboardHold(window));
-    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (ready == nullptr) return make_error("cannot create an event for the keyboard hold's thread");
+    UniqueKernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!ready) return make_error("cannot create an event for the keyboard hold's thread");
     KeyboardHold* raw = self.get();
-    self->thread_ = std::thread([raw, ready] { raw->run(ready); });
-    WaitForSingleObject(ready, INFINITE);
-    CloseHandle(ready);
+    self->thread_ = std::thread([raw, event = ready.get()] { raw->run(event); });
+    WaitForSingleObject(ready.get(), INFINITE);
     return self;
 }
 
@@ -98,8 +97,8 @@ void KeyboardHold::run(HANDLE ready) {
 void KeyboardHold::on_begin() {
     const std::vector<std::uint32_t> down = keys_down();
     if (!book_.begin(steady_now(), down)) return;
-    hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHold::hook_procedure, GetModuleHandleW(nullptr), 0);
-    if (hook_ == nullptr) {
+    hook_.reset(SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHold::hook_procedure, GetModuleHandleW(nullptr), 0));
+    if (!hook_) {
         (void)book_.expire(KeyHold::Disposition::Discard);
         return;
     }
@@ -140,10 +139,7 @@ void KeyboardHold::on_deadline() {
 }
 
 void KeyboardHold::finish() {
-    if (hook_ != nullptr) {
-        UnhookWindowsHookEx(hook_);
-        hook_ = nullptr;
-    }
+    hook_.reset();
     if (deadline_timer_ != 0) {
         KillTimer(nullptr, deadline_timer_);
         deadline_timer_ = 0;

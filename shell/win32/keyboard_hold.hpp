@@ -23,6 +23,7 @@
 
 #include "lorvane/shell/key_hold.hpp"
 #include "lorvane/shell/result.hpp"
+#include "unique_handle.hpp"
 
 namespace lorvane::shell::win32 {
 
@@ -59,7 +60,7 @@ private:
     DWORD thread_id_ = 0;
     // Only on the hook's thread:
     KeyHold book_;
-    HHOOK hook_ = nullptr;
+    UniqueHook hook_;
     UINT_PTR deadline_timer_ = 0;
     unsigned replayed_ = 0;  // our keys come past so far
     unsigned replayed_at_last_tick_ = 0;

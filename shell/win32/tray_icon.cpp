@@ -36,9 +36,9 @@ Result<void> set_caption(HMENU menu, UINT command, std::string_view title) {
 
 Result<void> Win32TrayItem::set_title(std::string title) { return set_caption(menu_, command_, title); }
 
-TrayIcon::TrayIcon(HWND owner, HMENU menu, IconHandle icon, EventSink sink)
+TrayIcon::TrayIcon(HWND owner, UniqueMenu menu, UniqueIcon icon, EventSink sink)
     : owner_(owner),
-      menu_(menu),
+      menu_(std::move(menu)),
       icon_(std::move(icon)),
       sink_(std::move(sink)),
       taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")) {}
@@ -47,9 +47,10 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(HWND owner, const TrayMenu& m
                                                    EventSink sink) {
     auto icon = make_icon(image);
     if (!icon) return icon.error();
-    HMENU popup = CreatePopupMenu();
-    if (popup == nullptr) return make_error("cannot create the tray menu");
-    std::unique_ptr<TrayIcon> tray(new TrayIcon(owner, popup, std::move(*icon), std::move(sink)));
+    UniqueMenu popup(CreatePopupMenu());
+    if (!popup) return make_error("cannot create the tray menu");
+    std::unique_ptr<TrayIcon> tray(new TrayIcon(owner, std::move(popup), std::move(*icon), std::move(sink)));
+    const HMENU popup_menu = tray->menu_.get();
 
     UINT command = first_command;
     for (const MenuItem& item : menu.items) {
@@ -58,8 +59,8 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(HWND owner, const TrayMenu& m
         UINT flags = MF_STRING;
         if (!item.enabled) flags |= MF_GRAYED;
         if (item.checked) flags |= MF_CHECKED;
-        if (!AppendMenuW(popup, flags, command, caption->c_str())) return make_error("cannot fill the tray menu");
-        tray->items_.push_back(std::make_unique<Win32TrayItem>(item.id, command, popup));
+        if (!AppendMenuW(popup_menu, flags, command, caption->c_str())) return make_error("cannot fill the tray menu");
+        tray->items_.push_back(std::make_unique<Win32TrayItem>(item.id, command, popup_menu));
         ++command;
     }
     if (auto added = tray->add(); !added) return added.error();
@@ -71,7 +72,6 @@ TrayIcon::~TrayIcon() {
         NOTIFYICONDATAW data = icon_data(owner_);
         Shell_NotifyIconW(NIM_DELETE, &data);
     }
-    DestroyMenu(menu_);
 }
 
 Result<void> TrayIcon::add() {
@@ -117,7 +117,7 @@ void TrayIcon::open_menu(int x, int y) {
     // The menu closes when the user clicks elsewhere only if its owner is in the foreground.
     SetForegroundWindow(owner_);
     const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-        menu_, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN | TPM_LEFTALIGN, x, y, 0, owner_, nullptr));
+        menu_.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN | TPM_LEFTALIGN, x, y, 0, owner_, nullptr));
     PostMessageW(owner_, WM_NULL, 0, 0);
     for (const auto& item : items_) {
         if (item->command() == chosen) {

@@ -18,6 +18,7 @@
 #include "lorvane/shell/image.hpp"
 #include "lorvane/shell/result.hpp"
 #include "lorvane/shell/tray.hpp"
+#include "unique_handle.hpp"
 
 namespace lorvane::shell::win32 {
 
@@ -54,13 +55,13 @@ public:
     Win32TrayItem* item(std::string_view id);
 
 private:
-    TrayIcon(HWND owner, HMENU menu, IconHandle icon, EventSink sink);
+    TrayIcon(HWND owner, UniqueMenu menu, UniqueIcon icon, EventSink sink);
     Result<void> add();
     void open_menu(int x, int y);
 
     HWND owner_;
-    HMENU menu_;
-    IconHandle icon_;
+    UniqueMenu menu_;
+    UniqueIcon icon_;
     EventSink sink_;
     UINT taskbar_created_;
     bool added_ = false;

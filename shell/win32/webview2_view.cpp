@@ -21,6 +21,7 @@
 #include "lorvane/shell/page_address.hpp"
 #include "lorvane/shell/reload_pacing.hpp"
 #include "mouse_input.hpp"
+#include "unique_handle.hpp"
 #include "wide_text.hpp"
 
 namespace lorvane::shell::win32 {
@@ -41,20 +42,6 @@ std::string hresult_text(HRESULT result) {
     std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
     return text;
 }
-
-// A text the web view allocated for us, freed with the COM allocator.
-class CoText {
-public:
-    CoText() = default;
-    CoText(const CoText&) = delete;
-    CoText& operator=(const CoText&) = delete;
-    ~CoText() { CoTaskMemFree(text_); }
-    LPWSTR* out() { return &text_; }
-    std::wstring_view view() const { return text_ != nullptr ? std::wstring_view(text_) : std::wstring_view(); }
-
-private:
-    LPWSTR text_ = nullptr;
-};
 
 // One of the web view's handler interfaces (each has a single Invoke), made from a function.
 template <typename Interface, typename... Args>
@@ -120,13 +107,11 @@ Result<CreateEnvironment> load_loader() {
 
 // The web view's profile: "<identifier>" in the user's local application-data folder.
 Result<std::wstring> user_data_folder(std::string_view identifier) {
-    PWSTR base = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base))) {
-        CoTaskMemFree(base);
+    CoTaskText base;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, base.out()))) {
         return make_error("cannot find the local application-data folder");
     }
-    std::wstring folder(base);
-    CoTaskMemFree(base);
+    const std::wstring folder(text_of(base));
     auto name = to_wide(identifier);
     if (!name) return name.error();
     return folder + L"\\" + *name;
@@ -448,8 +433,8 @@ Result<void> WebView2View::configure() {
                  ICoreWebView2NavigationStartingEventArgs*>(
             IID_ICoreWebView2NavigationStartingEventHandler,
             [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
-                CoText uri;
-                if (FAILED(args->get_Uri(uri.out())) || !is_page_address(uri.view())) args->put_Cancel(TRUE);
+                CoTaskText uri;
+                if (FAILED(args->get_Uri(uri.out())) || !is_page_address(text_of(uri))) args->put_Cancel(TRUE);
                 return S_OK;
             })
             .Get(),
@@ -627,9 +612,9 @@ bool WebView2View::forward_mouse(UINT message, WPARAM wparam, LPARAM lparam) {
 
 HRESULT WebView2View::answer_request(ICoreWebView2WebResourceRequestedEventArgs* args) {
     ComPtr<ICoreWebView2WebResourceRequest> request;
-    CoText uri;
+    CoTaskText uri;
     if (FAILED(args->get_Request(&request)) || FAILED(request->get_Uri(uri.out()))) return S_OK;
-    const std::wstring_view address = uri.view();
+    const std::wstring_view address = text_of(uri);
     ComPtr<IStream> body;
     int status = 403;
     const wchar_t* reason = L"Forbidden";
@@ -660,11 +645,11 @@ HRESULT WebView2View::answer_request(ICoreWebView2WebResourceRequestedEventArgs*
 
 HRESULT WebView2View::take_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     // Only our page's top document reaches the shell; the token does the rest.
-    CoText source;
-    if (FAILED(args->get_Source(source.out())) || !is_page_address(source.view())) return S_OK;
-    CoText message;
+    CoTaskText source;
+    if (FAILED(args->get_Source(source.out())) || !is_page_address(text_of(source))) return S_OK;
+    CoTaskText message;
     if (FAILED(args->TryGetWebMessageAsString(message.out()))) return S_OK;
-    auto text = to_utf8(message.view());
+    auto text = to_utf8(text_of(message));
     if (!text) return S_OK;
     // "<tag>\n<message>": the answer goes back under the same tag.
     const std::size_t newline = text->find('\n');

@@ -4,26 +4,11 @@
 
 #include <cstring>
 
+#include "unique_handle.hpp"
 #include "wide_text.hpp"
 
 namespace lorvane::shell::win32 {
 namespace {
-
-// An open registry key, closed when it goes out of scope.
-class RegistryKey {
-public:
-    RegistryKey() = default;
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    ~RegistryKey() {
-        if (key_ != nullptr) RegCloseKey(key_);
-    }
-    HKEY get() const { return key_; }
-    HKEY* out() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 enum class Access { Read, Write };
 
@@ -46,7 +31,7 @@ Result<Location> locate(std::string_view key, std::string_view name) {
 }
 
 // Opens `key` below HKEY_CURRENT_USER; a missing key is not an error, `found` says so.
-LSTATUS open_key(const std::wstring& key, Access access, RegistryKey& opened, bool& found) {
+LSTATUS open_key(const std::wstring& key, Access access, UniqueRegistryKey& opened, bool& found) {
     const REGSAM rights = access == Access::Read ? KEY_QUERY_VALUE : KEY_SET_VALUE;
     const LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, rights, opened.out());
     found = status == ERROR_SUCCESS;
@@ -57,7 +42,7 @@ LSTATUS open_key(const std::wstring& key, Access access, RegistryKey& opened, bo
 Result<std::optional<std::vector<BYTE>>> read_value(std::string_view key, std::string_view name, DWORD type) {
     auto where = locate(key, name);
     if (!where) return where.error();
-    RegistryKey opened;
+    UniqueRegistryKey opened;
     bool found = false;
     if (LSTATUS status = open_key(where->key, Access::Read, opened, found); status != ERROR_SUCCESS) {
         return failure("opening", key, name, status);
@@ -85,7 +70,7 @@ Result<std::optional<std::vector<BYTE>>> read_value(std::string_view key, std::s
 Result<void> write_value(std::string_view key, std::string_view name, DWORD type, const BYTE* data, DWORD size) {
     auto where = locate(key, name);
     if (!where) return where.error();
-    RegistryKey created;
+    UniqueRegistryKey created;
     LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, where->key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                      KEY_SET_VALUE, nullptr, created.out(), nullptr);
     if (status != ERROR_SUCCESS) return failure("creating", key, name, status);
@@ -133,7 +118,7 @@ Result<void> Win32Registry::write_binary(std::string_view key, std::string_view 
 Result<void> Win32Registry::delete_value(std::string_view key, std::string_view name) {
     auto where = locate(key, name);
     if (!where) return where.error();
-    RegistryKey opened;
+    UniqueRegistryKey opened;
     bool found = false;
     if (LSTATUS status = open_key(where->key, Access::Write, opened, found); status != ERROR_SUCCESS) {
         return failure("opening", key, name, status);

@@ -1,9 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { findByName } from "./catalogue";
 import { createFakeShell, settle, type FakeShell } from "./fake-shell";
 import { LauncherBar, type LauncherBarView } from "./launcher-bar";
 import type { LogoLoader } from "./logos";
 import { createLauncherStore, type LauncherFields, type LauncherStore } from "./store";
+import { MONOSPACE, applyStylesheet, lookOf } from "./test-looks";
 
 const NEUTRAL = "#8D9093";
 const YOUTUBE = findByName("youtube")!;
@@ -105,9 +106,7 @@ describe("a fresh bar", () => {
   it("shows the outline magnifier, an empty focused site field, the neutral hint and a neutral glow", () => {
     const h = mount();
     const [leading, row] = Array.from(h.bar.children) as HTMLElement[];
-    expect(leading!.className).toBe("ml-4");
     expect(leading!.querySelector("svg")!.dataset.glyph).toBe("search-outline");
-    expect(row!.className).toBe("h-full w-full flex");
     const field = h.field();
     expect([field.value, field.placeholder, field.getAttribute("aria-label")]).toEqual([
       "",
@@ -288,15 +287,13 @@ describe("locking a site with Tab", () => {
       colorTheme: site.colorTheme,
     });
 
-    const [chip, queryBox] = Array.from(h.bar.children) as HTMLElement[];
-    expect(chip!.className).toBe("w-fit h-fit border border-white/5 text-white rounded-xl flex items-center ml-6");
+    const [chip] = Array.from(h.bar.children) as HTMLElement[];
     expect(chip!.style.backgroundColor).toBe(css(site.colorTheme));
     expect(glowColor(chip!)).toBe(site.colorTheme);
     expect(glowColor(h.bar)).toBe(site.colorTheme);
     expect(chip!.getAttribute("aria-label")).toBe(`Locked site ${name}`);
     expect(chip!.querySelector(".pl-2 svg")!.getAttribute("data-glyph")).toBe(glyph);
     expect(chip!.querySelector("h1")!.textContent).toBe(name);
-    expect(queryBox!.className).toBe("flex-1");
     const field = h.field();
     expect([field.value, field.placeholder]).toEqual(["", `Search ${name}`]);
     expect(document.activeElement).toBe(field);
@@ -583,5 +580,165 @@ describe("Enter on a blank site name", () => {
     h.view.routines.openSearchPage({ tabpressed: true, websiteName: "", searchQuery: "lo+fi" });
     expect(h.shell.log).toEqual([`open_url ${GOOGLE.SearchURL}`]);
     expect(window.alert).toHaveBeenCalledWith("Please enter a valid website name");
+  });
+});
+
+describe("the bar as the stylesheet draws it", () => {
+  let removeStylesheet = () => {};
+  beforeAll(() => void (removeStylesheet = applyStylesheet()));
+  afterAll(() => removeStylesheet());
+
+  const WHITE = "rgb(255, 255, 255)";
+  const CLEAR = "rgba(0, 0, 0, 0)";
+  const FIELD = {
+    width: "100%",
+    height: "100%",
+    padding: "0.5rem",
+    "background-color": CLEAR,
+    "border-top-width": "0px",
+    margin: "0px",
+    outline: "2px solid transparent",
+    "outline-offset": "2px",
+    color: WHITE,
+    "font-size": "1.25rem",
+    "line-height": "1.75rem",
+    "font-family": MONOSPACE,
+  };
+
+  type Part = (h: Harness) => Element;
+  const parts = (h: Harness) => Array.from(h.bar.children);
+  const hintPart = (h: Harness, index: number) =>
+    h.bar.querySelector('[role="status"]')!.querySelectorAll('[aria-hidden="true"]')[index]!;
+
+  type State = "fresh" | "matched" | "locked";
+  const reach = async (h: Harness, state: State) => {
+    if (state === "fresh") return;
+    h.type("you");
+    await settle();
+    if (state === "locked") await h.press("Tab");
+  };
+
+  // The bar as the user first sees it, with a site matched ("you"), and with it locked.
+  it.each<[string, State, string, Part, Record<string, string>]>([
+    [
+      "the page",
+      "fresh",
+      "fills the screen without a background and centres the bar between wide margins",
+      (h) => h.view.element,
+      {
+        width: "100vw",
+        height: "100vh",
+        "background-color": CLEAR,
+        "padding-left": "24rem",
+        "padding-right": "24rem",
+        display: "flex",
+        "align-items": "center",
+        "justify-content": "center",
+      },
+    ],
+    [
+      "the bar",
+      "fresh",
+      "is a full-width, 5rem tall, rounded, nearly opaque dark row with spaced, centred parts",
+      (h) => h.bar,
+      {
+        width: "100%",
+        height: "5rem",
+        "border-radius": "0.75rem",
+        "background-color": "rgba(11, 18, 21, 0.95)",
+        display: "flex",
+        "align-items": "center",
+        gap: "1.25rem",
+        "padding-left": "1rem",
+        "padding-right": "1rem",
+      },
+    ],
+    ["the leading box", "fresh", "stands in from the bar's edge", (h) => parts(h)[0]!, { "margin-left": "1rem" }],
+    [
+      "the field's row",
+      "fresh",
+      "takes the rest of the bar, field and hint side by side",
+      (h) => parts(h)[1]!,
+      { width: "100%", height: "100%", display: "flex" },
+    ],
+    [
+      "the site field",
+      "fresh",
+      "grows into the row, clear, borderless and outline-free, in large medium white type",
+      (h) => h.field(),
+      { ...FIELD, "flex-grow": "1", "flex-basis": "0%", "font-weight": "500" },
+    ],
+    [
+      "the hint",
+      "fresh",
+      "is as wide as its text and centres it",
+      (h) => h.bar.querySelector('[role="status"]')!,
+      { width: "fit-content", height: "100%", display: "flex", "align-items": "center" },
+    ],
+    [
+      "the hint's text",
+      "fresh",
+      "is dimmed white, spaced from the Tab key",
+      (h) => hintPart(h, 0),
+      { color: "rgba(255, 255, 255, 0.7)", "margin-right": "0.5rem" },
+    ],
+    ["the hint's Tab key", "fresh", "is dimmed white", (h) => hintPart(h, 1), { color: "rgba(255, 255, 255, 0.7)" }],
+    [
+      "a site's hint text",
+      "matched",
+      "is monospace, spaced from the Tab key",
+      (h) => hintPart(h, 0),
+      { "font-family": MONOSPACE, "margin-right": "0.5rem" },
+    ],
+    [
+      "the locked site's chip",
+      "locked",
+      "hugs its content, a faint white 1px rounded outline, white text, set in from the edge",
+      (h) => parts(h)[0]!,
+      {
+        width: "fit-content",
+        height: "fit-content",
+        "border-top-width": "1px",
+        "border-top-style": "solid",
+        "border-top-color": "rgba(255, 255, 255, 0.05)",
+        "border-radius": "0.75rem",
+        color: WHITE,
+        display: "flex",
+        "align-items": "center",
+        "margin-left": "1.5rem",
+      },
+    ],
+    [
+      "the chip's glyph",
+      "locked",
+      "is set in from the chip's edge",
+      (h) => parts(h)[0]!.children[0]!,
+      { "padding-left": "0.5rem" },
+    ],
+    [
+      "the chip's name",
+      "locked",
+      "is padded medium text in the bar's own size, without a heading's margins",
+      (h) => h.bar.querySelector("h1")!,
+      { padding: "0.5rem", "font-weight": "500", "font-size": "inherit", margin: "0px" },
+    ],
+    [
+      "the search box",
+      "locked",
+      "grows into the rest of the bar",
+      (h) => parts(h)[1]!,
+      { "flex-grow": "1", "flex-shrink": "1", "flex-basis": "0%" },
+    ],
+    [
+      "the search field",
+      "locked",
+      "fills its box, clear, borderless and outline-free, in large white type of the usual weight",
+      (h) => h.field(),
+      { ...FIELD, "font-weight": "inherit" },
+    ],
+  ])("%s (%s) %s", async (_part, state, _look, part, look) => {
+    const h = mount();
+    await reach(h, state);
+    expect(lookOf(part(h), look)).toEqual(look);
   });
 });

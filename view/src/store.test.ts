@@ -36,24 +36,22 @@ function recordSync(store: LauncherStore) {
 }
 
 describe("launcher store", () => {
-  it("starts neutral and empty, fields then actions in their order", () => {
-    const state = createLauncherStore().getState();
-    expect(fieldsOf(state)).toEqual(INITIAL);
-    expect(Object.keys(state)).toEqual([
-      "colorTheme",
-      "websiteName",
-      "searchQuery",
-      "tabpressed",
-      "matchedWebsite",
-      "isWindowMinimized",
-      "toggleWindowMinimize",
-      "setMatchedWebsite",
-      "setColorTheme",
-      "setWebsiteName",
-      "setSearchQuery",
-      "setTabPressed",
-    ]);
+  it("starts neutral and empty, for every reader", () => {
+    expect(fieldsOf(createLauncherStore().getState())).toEqual(INITIAL);
     expect(fieldsOf(launcherStore.getState())).toEqual(INITIAL);
+  });
+
+  it("hands out states no reader can change behind the store's back, before and after a change", () => {
+    const store = createLauncherStore();
+    const first = store.getState();
+    first.setWebsiteName("you");
+    const second = store.getState();
+    for (const state of [first, second]) {
+      expect(() => Object.assign(state, { websiteName: "typed elsewhere" })).toThrow(TypeError);
+      expect(() => Object.assign(state, { setWebsiteName: () => {} })).toThrow(TypeError);
+      expect(() => Object.assign(state, { extra: 1 })).toThrow(TypeError);
+    }
+    expect([first.websiteName, second.websiteName]).toEqual(["", "you"]);
   });
 
   const youtube = findByName("youtube")!;

@@ -1,103 +1,66 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { LauncherBar } from "./launcher-bar";
 import { createFakeShell, settle } from "./fake-shell";
 import { createLauncherStore } from "./store";
 import stylesheet from "./styles.css?raw";
+import { MONOSPACE, applyStylesheet, lookOf } from "./test-looks";
 
-interface Rule {
-  selectors: string[];
-  declarations: Record<string, string>;
+let removeStylesheet = () => {};
+beforeAll(() => void (removeStylesheet = applyStylesheet()));
+afterAll(() => removeStylesheet());
+
+/** The stylesheet's rules as the document parsed them. */
+function styleRules(): CSSStyleRule[] {
+  return Array.from(document.styleSheets).flatMap(
+    (sheet) => Array.from(sheet.cssRules).filter((rule) => rule instanceof CSSStyleRule) as CSSStyleRule[],
+  );
 }
 
-/** Flat rules only; an at-rule or a nested block fails the parse on purpose. */
-function parse(css: string): Rule[] {
-  const text = css.replace(/\/\*[\s\S]*?\*\//g, "").trim();
-  const rules: Rule[] = [];
-  const pattern = /([^{}]+)\{([^{}]*)\}/g;
-  let consumed = 0;
-  for (const match of text.matchAll(pattern)) {
-    expect(text.slice(consumed, match.index).trim(), "text outside a rule").toBe("");
-    consumed = match.index + match[0].length;
-    const declarations: Record<string, string> = {};
-    for (const declaration of match[2]!
-      .split(";")
-      .map((d) => d.trim())
-      .filter(Boolean)) {
-      const colon = declaration.indexOf(":");
-      const property = declaration.slice(0, colon).trim();
-      expect(declarations, `${property} twice`).not.toHaveProperty(property);
-      declarations[property] = declaration
-        .slice(colon + 1)
-        .trim()
-        .replace(/\s+/g, " ");
-    }
-    rules.push({ selectors: match[1]!.split(",").map((s) => s.trim()), declarations });
-  }
-  expect(text.slice(consumed).trim(), "text after the last rule").toBe("");
-  return rules;
-}
-
-const rules = parse(stylesheet);
-const MONO = "ui-monospace, SFMono-Regular, Menlo, Monaco, Consolas, Liberation Mono, Courier New, monospace";
-
-const CLASSES: Record<string, Record<string, string>> = {
-  "w-screen": { width: "100vw" },
-  "h-screen": { height: "100vh" },
-  "w-full": { width: "100%" },
-  "h-full": { height: "100%" },
-  "w-fit": { width: "fit-content" },
-  "h-fit": { height: "fit-content" },
-  "h-20": { height: "5rem" },
-  flex: { display: "flex" },
-  "flex-1": { flex: "1 1 0%" },
-  "items-center": { "align-items": "center" },
-  "justify-center": { "justify-content": "center" },
-  "gap-5": { gap: "1.25rem" },
-  "px-96": { "padding-left": "24rem", "padding-right": "24rem" },
-  "px-4": { "padding-left": "1rem", "padding-right": "1rem" },
-  "p-2": { padding: "0.5rem" },
-  "pl-2": { "padding-left": "0.5rem" },
-  "ml-4": { "margin-left": "1rem" },
-  "ml-6": { "margin-left": "1.5rem" },
-  "mr-2": { "margin-right": "0.5rem" },
-  "rounded-xl": { "border-radius": "0.75rem" },
-  border: { "border-width": "1px" },
-  "border-white/5": { "border-color": "#ffffff0d" },
-  "bg-[#0B1215]/95": { "background-color": "#0b1215f2" },
-  "bg-transparent": { "background-color": "transparent" },
-  "text-white": { color: "#fff" },
-  "text-white/70": { color: "#ffffffb3" },
-  "text-xl": { "font-size": "1.25rem", "line-height": "1.75rem" },
-  "font-medium": { "font-weight": "500" },
-  "font-mono": { "font-family": MONO },
-  "outline-none": { outline: "2px solid transparent", "outline-offset": "2px" },
-};
-
-/** `.bg-\[\#0B1215\]\/95` → `bg-[#0B1215]/95`; null for anything but a lone class. */
-function className(selector: string): string | null {
-  const match = /^\.((?:[\w-]|\\.)+)$/.exec(selector);
-  return match ? match[1]!.replace(/\\(.)/g, "$1") : null;
-}
-
-const classRules = rules
-  .flatMap((rule) => rule.selectors.map((selector) => [className(selector), rule.declarations] as const))
-  .filter(([name]) => name !== null);
-
-function ruleFor(selector: string): Record<string, string> {
-  const rule = rules.find((r) => r.selectors.includes(selector));
-  expect(rule, selector).toBeDefined();
-  return rule!.declarations;
+/**
+ * The bar in the page's root, passed through its three looks (nothing matched, a site matched,
+ * the site locked), with `visit` called in each; every class it wore on the way.
+ */
+async function barThroughItsLooks(visit: (elements: Element[]) => void = () => {}) {
+  const root = document.createElement("div");
+  root.id = "root";
+  document.body.replaceChildren(root);
+  const view = LauncherBar(createLauncherStore(), {
+    shell: createFakeShell(),
+    logoLoader: { load: async () => null },
+  });
+  root.append(view.element);
+  const worn = new Set<string>();
+  const look = () => {
+    const elements = [view.element, ...view.element.querySelectorAll("*")];
+    elements.forEach((e) => e.classList.forEach((c) => worn.add(c)));
+    visit(elements);
+  };
+  look();
+  view.routines.onSiteTextChange("you");
+  await settle();
+  look();
+  view.routines.lockSite();
+  await settle();
+  look();
+  return { view, root, worn };
 }
 
 describe("the stylesheet", () => {
-  it("defines exactly the utility classes, each with exactly its declarations", () => {
-    expect(Object.fromEntries(classRules)).toEqual(CLASSES);
-    expect(classRules).toHaveLength(Object.keys(CLASSES).length);
-  });
+  let destroy = () => {};
+  afterEach(() => destroy());
 
-  it("ends with the monospace rule for every element", () => {
-    const last = rules.at(-1)!;
-    expect(last).toEqual({ selectors: ["*"], declarations: { "font-family": MONO } });
+  it("defines every class the bar wears, and no class the bar never wears", async () => {
+    const { view, worn } = await barThroughItsLooks();
+    destroy = view.destroy;
+    // A class rule is one that matches an element wearing that class alone.
+    const wearing = (name: string) => Object.assign(document.createElement("div"), { className: name });
+    const classRules = styleRules().filter((rule) => rule.selectorText.startsWith("."));
+    const undefinedClasses = [...worn].filter((name) => !classRules.some((r) => wearing(name).matches(r.selectorText)));
+    const unworn = classRules
+      .filter((rule) => ![...worn].some((name) => wearing(name).matches(rule.selectorText)))
+      .map((rule) => rule.selectorText);
+    expect({ undefinedClasses, unworn }).toEqual({ undefinedClasses: [], unworn: [] });
+    expect(worn.size).toBeGreaterThan(20);
   });
 
   it("has no transitions, animations, web fonts, media queries, variables or imports", () => {
@@ -106,50 +69,63 @@ describe("the stylesheet", () => {
     );
   });
 
-  it("leaves the page around the bar without a background", () => {
-    for (const rule of rules.filter((r) => r.selectors.some((s) => ["html", "body", "#root"].includes(s)))) {
-      expect(Object.keys(rule.declarations).filter((p) => p.startsWith("background"))).toEqual([]);
+  it("leaves the page around the bar without a background or margins", async () => {
+    const { view, root } = await barThroughItsLooks();
+    destroy = view.destroy;
+    for (const element of [document.documentElement, document.body, root]) {
+      expect(lookOf(element, { "background-color": "rgba(0, 0, 0, 0)" }), element.tagName).toEqual({
+        "background-color": "rgba(0, 0, 0, 0)",
+      });
+    }
+    expect(lookOf(document.body, { margin: "0px" })).toEqual({ margin: "0px" });
+  });
+
+  it("sets the whole bar in monospace, every box sized with its border", async () => {
+    const want = { "font-family": MONOSPACE, "box-sizing": "border-box" };
+    const looked = new Set<string>();
+    const odd: string[] = [];
+    const { view } = await barThroughItsLooks((elements) => {
+      for (const element of elements) {
+        looked.add(element.tagName.toLowerCase());
+        if (JSON.stringify(lookOf(element, want)) !== JSON.stringify(want)) odd.push(element.outerHTML.slice(0, 80));
+      }
+    });
+    destroy = view.destroy;
+    expect([...looked]).toEqual(expect.arrayContaining(["div", "input", "span", "h1", "svg"]));
+    expect(odd).toEqual([]);
+  });
+
+  it("draws glyphs as blocks centred on the line", async () => {
+    const { view } = await barThroughItsLooks();
+    destroy = view.destroy;
+    const glyphs = [...view.element.querySelectorAll("svg")];
+    expect(glyphs.length).toBeGreaterThan(0);
+    for (const glyph of glyphs) {
+      expect(lookOf(glyph, { display: "block", "vertical-align": "middle" })).toEqual({
+        display: "block",
+        "vertical-align": "middle",
+      });
     }
   });
 
-  it.each<[string, Record<string, string>]>([
-    [
-      "::after",
-      { "box-sizing": "border-box", "border-width": "0", "border-style": "solid", "border-color": "#e5e7eb" },
-    ],
-    ["html", { "line-height": "1.5", "text-size-adjust": "100%", "tab-size": "4" }],
-    ["body", { margin: "0", "line-height": "inherit" }],
-    ["h1", { "font-size": "inherit", "font-weight": "inherit", margin: "0" }],
-    [
-      "input",
-      { "font-family": "inherit", "font-size": "100%", "line-height": "inherit", color: "inherit", padding: "0" },
-    ],
-    ["input::placeholder", { color: "#9ca3af", opacity: "1" }],
-    ["svg", { display: "block", "vertical-align": "middle" }],
-  ])("resets %s", (selector, expected) => {
-    expect(ruleFor(selector)).toMatchObject(expected);
+  it("keeps a page's type settings: 1.5 line height, tabs of 4, no text inflation", () => {
+    const want = { "line-height": "1.5", "tab-size": "4", "-webkit-text-size-adjust": "100%" };
+    expect(lookOf(document.documentElement, want)).toEqual(want);
   });
-});
 
-describe("the bar's classes", () => {
-  let destroy = () => {};
-  afterEach(() => destroy());
-
-  it("are all defined by the stylesheet, in both modes", async () => {
-    const store = createLauncherStore();
-    const view = LauncherBar(store, { shell: createFakeShell(), logoLoader: { load: async () => null } });
-    destroy = view.destroy;
-    const used = new Set<string>();
-    const collect = () => view.element.querySelectorAll("*").forEach((e) => e.classList.forEach((c) => used.add(c)));
-    view.element.classList.forEach((c) => used.add(c));
-    collect(); // nothing matched
-    view.routines.onSiteTextChange("you");
-    await settle();
-    collect(); // matched hint
-    view.routines.lockSite();
-    await settle();
-    collect(); // locked
-    expect(used.size).toBeGreaterThan(20);
-    expect([...used].filter((c) => !(c in CLASSES))).toEqual([]);
+  it("greys placeholders out fully opaque, and sizes ::before and ::after boxes as the elements", () => {
+    // The test document computes no pseudo-elements: these are read from the rules that reach them.
+    const reaching = (selector: string) =>
+      styleRules().filter((rule) => rule.selectorText.split(",").some((s) => s.trim() === selector));
+    const placeholder = reaching("input::placeholder").map((rule) =>
+      ["color", "opacity"].map((p) => rule.style.getPropertyValue(p)),
+    );
+    expect(placeholder).toEqual([["#9ca3af", "1"]]);
+    for (const pseudo of ["::before", "::after"]) {
+      const boxes = reaching(pseudo).map((rule) =>
+        ["box-sizing", "border-width", "border-style", "border-color"].map((p) => rule.style.getPropertyValue(p)),
+      );
+      expect(boxes, pseudo).toEqual([["border-box", "0", "solid", "#e5e7eb"]]);
+    }
   });
 });

@@ -14,6 +14,9 @@ namespace {
 std::vector<std::uint8_t> icon_pixels(HICON icon, int width, int height) {
     ICONINFO info{};
     if (!GetIconInfo(icon, &info)) return {};
+    // GetIconInfo hands over copies of the icon's two bitmaps.
+    const UniqueBitmap colour(info.hbmColor);
+    const UniqueBitmap mask(info.hbmMask);
     BITMAPINFO request{};
     request.bmiHeader.biSize = sizeof request.bmiHeader;
     request.bmiHeader.biWidth = width;
@@ -25,8 +28,6 @@ std::vector<std::uint8_t> icon_pixels(HICON icon, int width, int height) {
     HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, info.hbmColor, 0, height, pixels.data(), &request, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
     return rows == height ? pixels : std::vector<std::uint8_t>{};
 }
 
@@ -46,9 +47,9 @@ TEST(AppIcon, KeepsEveryPixelWithItsAlpha) {
 
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(icon->get(), &info));
+    const UniqueBitmap colour(info.hbmColor);
+    const UniqueBitmap mask(info.hbmMask);
     EXPECT_TRUE(info.fIcon);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
 }
 
 TEST(AppIcon, RefusesImagesWhoseBytesDoNotMatchTheirSize) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "lorvane/shell/key_table.hpp"
+#include "unique_handle.hpp"
 
 namespace lorvane::shell::win32 {
 namespace {
@@ -78,11 +79,11 @@ TEST(HotKey_Registration, HeldKeyCannotBeTakenByAnotherProgram) {
                             &process)) {
             return 100 + GetLastError();
         }
-        WaitForSingleObject(process.hProcess, 60000);
+        const UniqueKernelHandle thread(process.hThread);
+        const UniqueKernelHandle child(process.hProcess);
+        WaitForSingleObject(child.get(), 60000);
         DWORD code = 99;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        GetExitCodeProcess(child.get(), &code);
         return code;
     };
 
