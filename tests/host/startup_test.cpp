@@ -62,8 +62,8 @@ TEST(Startup_Window, StartsHiddenAtItsNormalSizeAndComesUpCentredAndFrameless) {
     EXPECT_EQ(window.frame.x * 2 + window.frame.width, monitor.width);
     EXPECT_EQ(window.frame.y * 2 + window.frame.height, monitor.height);
 
-    EXPECT_FALSE(window.flags().decorated);
-    EXPECT_FALSE(window.flags().resizable);
+    EXPECT_FALSE(window.report().flags.decorated);
+    EXPECT_FALSE(window.report().flags.resizable);
     EXPECT_FALSE(window.in_taskbar);
     EXPECT_TRUE(window.see_through);
     EXPECT_FALSE(window.always_on_top);
