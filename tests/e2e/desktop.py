@@ -67,6 +67,26 @@ def install_browser(home):
     )
 
 
+def session_environment(home, runtime=None, **more):
+    """The environment of a fresh user session whose folders all lie in `home` (and `runtime`,
+    the session's runtime folder, where given), with the `more` variables on top."""
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "HOME": str(home),
+        "XDG_CONFIG_HOME": str(home / ".config"),
+        "XDG_DATA_HOME": str(home / ".local/share"),
+        "XDG_CACHE_HOME": str(home / ".cache"),
+        "XDG_STATE_HOME": str(home / ".local/state"),
+        "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
+        "LANG": "C.UTF-8",
+        "NO_AT_BRIDGE": "1",
+    }
+    if runtime is not None:
+        env["XDG_RUNTIME_DIR"] = str(runtime)
+    env.update(more)
+    return env
+
+
 class Desktop:
     def __init__(self, width=1920, height=1080, compositor=True):
         """`compositor`: start a compositing manager with the desktop (one can be started and
@@ -81,18 +101,7 @@ class Desktop:
         self.runtime = Path(tempfile.mkdtemp(prefix="lorvane-run-"))
         os.chmod(self.runtime, 0o700)
         self.processes = []
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": str(self.home),
-            "XDG_CONFIG_HOME": str(self.home / ".config"),
-            "XDG_DATA_HOME": str(self.home / ".local/share"),
-            "XDG_CACHE_HOME": str(self.home / ".cache"),
-            "XDG_STATE_HOME": str(self.home / ".local/state"),
-            "XDG_RUNTIME_DIR": str(self.runtime),
-            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
-            "LANG": "C.UTF-8",
-            "NO_AT_BRIDGE": "1",
-        }
+        self.env = session_environment(self.home, self.runtime)
         self._install_browser()
         self.snapshot_before = None
 

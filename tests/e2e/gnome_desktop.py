@@ -17,7 +17,7 @@ from pathlib import Path
 
 import dbus
 
-from desktop import install_browser
+from desktop import install_browser, session_environment
 from processes import remove_folders, stop_processes, wait_for
 
 SHELL = Path("/usr/bin/gnome-shell")
@@ -63,19 +63,9 @@ class GnomeDesktop:
         os.chmod(self.runtime, 0o700)
         self.processes = []
         self.bus = None
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": str(self.home),
-            "XDG_CONFIG_HOME": str(self.home / ".config"),
-            "XDG_DATA_HOME": str(self.home / ".local/share"),
-            "XDG_CACHE_HOME": str(self.home / ".cache"),
-            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
-            "XDG_RUNTIME_DIR": str(self.runtime),
-            "XDG_CURRENT_DESKTOP": "GNOME",
-            "XDG_SESSION_TYPE": "wayland",
-            "LANG": "C.UTF-8",
-            "NO_AT_BRIDGE": "1",
-        }
+        self.env = session_environment(
+            self.home, self.runtime, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland"
+        )
         install_browser(self.home)
 
     def _spawn(self, argv, log):

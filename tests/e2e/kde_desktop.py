@@ -19,7 +19,7 @@ from pathlib import Path
 
 import dbus
 
-from desktop import install_browser
+from desktop import install_browser, session_environment
 from processes import remove_folders, stop_processes, wait_for
 
 HERE = Path(__file__).resolve().parent
@@ -90,19 +90,7 @@ class KdeDesktop:
         self.runtime = Path(tempfile.mkdtemp(prefix="lorvane-kde-run-"))
         os.chmod(self.runtime, 0o700)
         self.processes = []
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": str(self.home),
-            "XDG_CONFIG_HOME": str(self.home / ".config"),
-            "XDG_DATA_HOME": str(self.home / ".local/share"),
-            "XDG_CACHE_HOME": str(self.home / ".cache"),
-            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
-            "XDG_RUNTIME_DIR": str(self.runtime),
-            "XDG_CURRENT_DESKTOP": "KDE",
-            "KDE_SESSION_VERSION": "5",
-            "LANG": "C.UTF-8",
-            "NO_AT_BRIDGE": "1",
-        }
+        self.env = session_environment(self.home, self.runtime, XDG_CURRENT_DESKTOP="KDE", KDE_SESSION_VERSION="5")
         install_browser(self.home)
 
     def _spawn(self, argv, log, extra_env=None):

@@ -15,7 +15,7 @@ import tempfile
 from pathlib import Path
 
 import processes
-from desktop import install_browser
+from desktop import install_browser, session_environment
 from portal_bus import PortalBus
 
 HERE = Path(__file__).resolve().parent
@@ -83,16 +83,7 @@ class WaylandDesktop:
         self.runtime = Path(tempfile.mkdtemp(prefix="lorvane-wayland-run-"))
         os.chown(self.runtime, uid, gid)
         os.chmod(self.runtime, 0o700)
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": str(self.home),
-            "XDG_CONFIG_HOME": str(self.home / ".config"),
-            "XDG_DATA_HOME": str(self.home / ".local/share"),
-            "XDG_CACHE_HOME": str(self.home / ".cache"),
-            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
-            "LANG": "C.UTF-8",
-            "NO_AT_BRIDGE": "1",
-        }
+        self.env = session_environment(self.home)
         install_browser(self.home)
         if session_user:
             for folder in [self.home, *self.home.rglob("*")]:
