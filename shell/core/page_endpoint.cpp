@@ -1,5 +1,7 @@
 #include "lorvane/shell/page_endpoint.hpp"
 
+#include <utility>
+
 #include "lorvane/project_facts.hpp"
 #include "lorvane/shell/bar_outline.hpp"
 #include "lorvane/shell/bridge_protocol.hpp"
@@ -37,19 +39,41 @@ void PageEndpoint::receive(std::string_view text, std::function<void(std::string
     router_.handle(request, std::move(on_loop));
 }
 
+namespace {
+
+// Presses kept for a renewed page beyond these would only be a page that never comes asking.
+constexpr std::size_t max_presses_while_renewing = 4;
+
+}  // namespace
+
 void PageEndpoint::page_changed() {
-    // A new document: the old page's hot keys go, and the new one must ask for a new token.
-    shortcut_registry_.clear();
+    // A new document must ask for a new token. The old page's hot keys go with it, unless the
+    // new one is the same page renewed, which will ask for the same keys.
+    gate_.new_page();
+    if (!renewing_) shortcut_registry_.clear();
+}
+
+void PageEndpoint::page_renewing() {
+    renewing_ = true;
     gate_.new_page();
 }
 
 void PageEndpoint::hot_key_pressed(std::string_view canonical) {
+    if (renewing_) {
+        if (presses_while_renewing_.size() < max_presses_while_renewing)
+            presses_while_renewing_.emplace_back(canonical);
+        return;
+    }
     const std::string* text = shortcut_registry_.page_text(canonical);
     if (text == nullptr) return;
     push("shortcut", {{"shortcut", *text}, {"state", "Pressed"}});
 }
 
 void PageEndpoint::press_from_command() {
+    if (renewing_) {
+        command_press_waiting_ = true;
+        return;
+    }
     const std::string* text = shortcut_registry_.command_press_text();
     if (text == nullptr) {
         command_press_waiting_ = true;
@@ -61,6 +85,10 @@ void PageEndpoint::press_from_command() {
 }
 
 void PageEndpoint::registration_ended(const Result<nlohmann::json>& result) {
+    if (std::exchange(renewing_, false)) {
+        // The renewed page is in place, with its handler.
+        for (const std::string& canonical : std::exchange(presses_while_renewing_, {})) hot_key_pressed(canonical);
+    }
     if (!result && !told_hot_key_refused_) {
         told_hot_key_refused_ = true;
         platform_.hot_key_refused(result.error().message);

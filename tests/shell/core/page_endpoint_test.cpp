@@ -155,6 +155,41 @@ TEST_F(PageEndpointTest, APressByCommandReachesThePageUnderTheKeyItAskedFor) {
     EXPECT_EQ(page.command_presses, 2);
 }
 
+// The same page renewed in a fresh view: the keys are never let go, and what the user pressed
+// in the gap reaches the fresh page once it has asked for its keys, in order.
+TEST_F(PageEndpointTest, ARenewedPageKeepsItsHotKeysAndGetsThePressesMadeMeanwhile) {
+    fake::FakePage& page = this->page();
+    const std::string old_token = page.hello();
+    ASSERT_FALSE(old_token.empty());
+    ASSERT_EQ(outcome(page.request("global_shortcut", "register", {{"shortcut", "ctrl+`"}})), ok(nullptr));
+
+    page.endpoint.page_renewing();
+    page.press("Ctrl+`");
+    page.endpoint.press_from_command();
+    page.press("Ctrl+`");
+    page.new_document();
+    EXPECT_EQ(page.held, std::set<std::string>{"Ctrl+`"});
+    EXPECT_TRUE(page.delivered.empty());
+    EXPECT_EQ(page.command_presses, 0);
+
+    // The old document's token opens nothing for the new one.
+    page.send(old_token + "\n" + R"({"id":7,"family":"window","op":"is_visible"})");
+    page.run_loop();
+    EXPECT_NE(page.answers.back().find("refused"), std::string::npos) << page.answers.back();
+
+    ASSERT_EQ(outcome(ready_page_request("global_shortcut", "register", {{"shortcut", "ctrl+`"}})), ok(nullptr));
+    const json press{{"kind", "shortcut"}, {"payload", {{"shortcut", "ctrl+`"}, {"state", "Pressed"}}}};
+    EXPECT_EQ(page.delivered, (std::vector<json>{press, press, press}));
+    EXPECT_EQ(page.command_presses, 1);
+
+    // Renewed, the page is like any other: presses reach it at once, and a new document that
+    // is no renewal lets its keys go.
+    page.press("Ctrl+`");
+    EXPECT_EQ(page.delivered.size(), 4u);
+    page.new_document();
+    EXPECT_TRUE(page.held.empty());
+}
+
 TEST_F(PageEndpointTest, EmittedEventsComeBackAsData) {
     fake::FakePage& page = this->page();
     const json payload{{"text", "</script><script>alert(1)</script>"}};

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lorvane/shell/app.hpp"
 #include "lorvane/shell/bridge_gate.hpp"
@@ -76,6 +77,11 @@ public:
     // the first accelerator it asked for, whether or not the desktop gave it that key. Made as
     // soon as the page has asked, when it has not yet. Loop thread.
     void press_from_command();
+    // The same page is about to come back in a fresh web view, the old one going with its
+    // document. Its hot keys stay held across the gap, so that no other program gets them, and
+    // presses made before the fresh page has asked for its keys again wait for it and then reach
+    // it in order, instead of reaching no page. Loop thread.
+    void page_renewing();
 
 private:
     // PageServices
@@ -98,6 +104,10 @@ private:
     BridgeGate gate_;
     ShortcutRegistry shortcut_registry_;
     bool command_press_waiting_ = false;  // a command's press came before the page asked for its key
+    // From page_renewing() until the fresh page has asked for its keys: the hot keys pressed
+    // meanwhile (canonical texts), oldest first.
+    bool renewing_ = false;
+    std::vector<std::string> presses_while_renewing_;
     bool told_hot_key_refused_ = false;
 };
 
