@@ -33,6 +33,7 @@
 #include "supervisor.hpp"
 #include "theme_later.hpp"
 #include "tray_indicator.hpp"
+#include "view_renewal.hpp"
 #include "x11/display_loss.hpp"
 #include "x11/x_display.hpp"
 
@@ -44,6 +45,9 @@ constexpr const char* unwalled_notice =
     "Lorvane cannot show its bar: the filter that keeps the bar off the network could not be "
     "written to the cache folder, the data folder or a temporary folder (the reasons are in the "
     "error output). Free some space or make one of them writable, then start Lorvane again.";
+
+// Long enough for a web view's processes to end once the view is gone.
+constexpr unsigned records_outlive_renewal_s = 5;
 
 Result<std::string> executable_path() {
     ErrorSlot error;
@@ -82,9 +86,38 @@ public:
             webkit_web_view_load_plain_text(view, unwalled_notice);
             return;
         }
-        // Recovery loads the page again, so it starts only behind the wall.
+        // Recovery and renewal load the page again, so they start only behind the wall.
         recovery = std::make_unique<PageRecovery>(view, home);
+        renewal = std::make_unique<ViewRenewal>(
+            window->widget(),
+            [this] {
+                auto visible = window->is_visible();
+                return visible && !*visible;
+            },
+            [this] { renew_page(); });
         window->load(home);
+    }
+
+    // The page again in a fresh web view (view_renewal.hpp), its hot keys held throughout.
+    void renew_page() {
+        recovery.reset();  // it watches the view that goes
+        bridge->page_renewing();
+        if (auto renewed = window->renew_web_view(); !renewed) {
+            g_printerr("%s; the web view stays as it is\n", renewed.error().message.c_str());
+        }
+        bridge->web_view_renewed();
+        recovery = std::make_unique<PageRecovery>(window->web_view(), home);
+        window->load(home);
+        // The old view's processes end on their own a moment later; their sandboxes' records
+        // stay unless removed (and any left from before go now).
+        remove_records_of_ended_sandboxes();
+        g_timeout_add_seconds(
+            records_outlive_renewal_s,
+            +[](gpointer) -> gboolean {
+                remove_records_of_ended_sandboxes();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
     }
 
     // A toggle from the command: acts as a press of the hot key, with what the desktop gave
@@ -107,6 +140,7 @@ public:
     std::unique_ptr<PageBridge> bridge;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<PageRecovery> recovery;
+    std::unique_ptr<ViewRenewal> renewal;
     std::unique_ptr<InstanceService> instance;
 };
 

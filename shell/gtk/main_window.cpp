@@ -75,13 +75,16 @@ GObjectPtr<GtkWidget> make_toplevel(const WindowSettings& settings, const RgbaIm
     return owned;
 }
 
-// The web view, made for this machine's paint path and put into `window`; nullptr when
-// WebKit cannot make one.
-WebKitWebView* add_web_view(GtkWidget* window, const WindowSettings& settings, WebKitWebContext* web_context,
-                            WebKitUserContentManager* content_manager) {
+// The web view, made for this machine's paint path and sized for `settings`, not yet in any
+// window; nullptr when WebKit cannot make one. Floating, as a new widget is.
+GtkWidget* new_web_view(const WindowSettings& settings, WebKitWebContext* web_context,
+                        WebKitUserContentManager* content_manager) {
     GtkWidget* view = make_web_view(settings, web_context, content_manager, paint_path());
-    if (view == nullptr) return nullptr;
-    gtk_widget_set_size_request(view, settings.width, settings.height);
+    if (view != nullptr) gtk_widget_set_size_request(view, settings.width, settings.height);
+    return view;
+}
+
+WebKitWebView* put_web_view(GtkWidget* window, GtkWidget* view) {
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show(view);
     return WEBKIT_WEB_VIEW(view);
@@ -95,12 +98,14 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
     const WindowSettings& settings = context.window;
     auto window = make_toplevel(settings, context.icon);
     if (!window) return make_error("cannot create the window");
-    WebKitWebView* view = add_web_view(window.get(), settings, web_context, content_manager);
+    GtkWidget* view = new_web_view(settings, web_context, content_manager);
     if (view == nullptr) {
         gtk_widget_destroy(window.get());  // a toplevel lives on in GTK's list until destroyed
         return make_error("cannot create the web view");
     }
-    auto self = for_display(Parts{settings, std::move(window), view, std::move(on_closed), std::move(user_time)});
+    WebKitWebView* web_view = put_web_view(window.get(), view);
+    auto self = for_display(Parts{settings, std::move(window), web_view, web_context, content_manager,
+                                  std::move(on_closed), std::move(user_time)});
     if (auto started = self->start(); !started) return started.error();
     return self;
 }
@@ -121,6 +126,8 @@ MainWindow::MainWindow(Parts parts)
     : settings_(parts.settings),
       window_(std::move(parts.window)),
       web_view_(parts.web_view),
+      web_context_(parts.web_context),
+      content_manager_(parts.content_manager),
       on_closed_(std::move(parts.on_closed)),
       user_time_(std::move(parts.user_time)),
       label_(parts.settings.label) {}
@@ -167,6 +174,23 @@ MainWindow::~MainWindow() {
 GtkWindow* MainWindow::gtk_window() const { return GTK_WINDOW(window_.get()); }
 
 void MainWindow::load(std::string_view uri) { webkit_web_view_load_uri(web_view_, std::string(uri).c_str()); }
+
+Result<void> MainWindow::renew_web_view() {
+    if (web_view_ == nullptr) return make_error("the window has no web view to renew");
+    // Made before the old one goes, so that a view that cannot be made leaves the window as it was.
+    auto fresh = GObjectPtr<GtkWidget>::sink(new_web_view(settings_, web_context_, content_manager_));
+    if (!fresh) return make_error("cannot create a new web view");
+    web_view_leaving();
+    fresh_paint_.reset();
+    gtk_widget_destroy(GTK_WIDGET(web_view_));
+    web_view_ = put_web_view(window_.get(), fresh.get());
+    if (paint_path() == PaintPath::Uncomposited && settings_.transparent) fresh_paint_ = FreshPaint::attach(web_view_);
+    // Keys that reach the window before the page asks for the focus go to the view, as they
+    // went to the old one.
+    gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+    web_view_arrived();
+    return {};
+}
 
 void MainWindow::bar_laid_out(std::string_view) {
     if (fresh_paint_) fresh_paint_->page_laid_out();

@@ -71,6 +71,10 @@ public:
     WebKitWebView* web_view() const { return web_view_; }
     GtkWidget* widget() const { return window_.get(); }
     void load(std::string_view uri);
+    // Puts a fresh web view, made as the first one was, in place of the current one, which goes
+    // with its page and its web process; nothing is loaded into it yet. On failure the current
+    // view stays.
+    Result<void> renew_web_view();
     // The bridge script's report of where the page has laid out the bar.
     virtual void bar_laid_out(std::string_view report);
 
@@ -80,6 +84,8 @@ protected:
         WindowSettings settings;
         GObjectPtr<GtkWidget> window;
         WebKitWebView* web_view = nullptr;
+        WebKitWebContext* web_context = nullptr;              // the app's, which outlives the window
+        WebKitUserContentManager* content_manager = nullptr;  // the bridge's, which outlives the window
         Closed on_closed;
         UserTime user_time;
     };
@@ -115,10 +121,16 @@ private:
     // Where the window is put at the start, once realised; the desktop's own choice stands
     // unless a kind says otherwise.
     virtual Result<void> place_at_start() { return {}; }
+    // Around a renewal of the web view: a kind lets go of the old view before it goes, and takes
+    // up the new one once it is in place.
+    virtual void web_view_leaving() {}
+    virtual void web_view_arrived() {}
     void on_state_changed(unsigned changed, unsigned now);
     MonitorList monitors() const;
     static Theme theme();
 
+    WebKitWebContext* web_context_;
+    WebKitUserContentManager* content_manager_;
     Closed on_closed_;
     UserTime user_time_;
     std::string label_;

@@ -34,6 +34,10 @@ void PageBridge::attach(MainWindow& window) {
     channel_.attach(window.web_view());
 }
 
+void PageBridge::web_view_renewed() {
+    if (window_ != nullptr) channel_.attach(window_->web_view());
+}
+
 std::uint32_t PageBridge::last_hot_key_time() const {
     if (last_press_at_us_ == 0 || g_get_monotonic_time() - last_press_at_us_ > press_still_current_us) return 0;
     return last_press_from_command_ ? command_press_time_ : hot_keys_->last_press_time();

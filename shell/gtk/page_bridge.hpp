@@ -26,6 +26,10 @@ public:
     WebKitUserContentManager* content_manager() const { return channel_.content_manager(); }
     // Binds the bridge to the window whose page it serves.
     void attach(MainWindow& window);
+    // Around a renewal of the window's web view (MainWindow::renew_web_view): before, the page's
+    // hot keys are kept for the page that comes back; after, the channel serves the new view.
+    void page_renewing() { endpoint_.page_renewing(); }
+    void web_view_renewed();
     // A press of the hot key asked for by the toggle command (see
     // PageEndpoint::press_from_command). `time`: the X time of the user's input, 0 when unknown.
     void press_from_command(std::uint32_t time);

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "gobject_ptr.hpp"
 
 namespace lorvane::shell::gtk {
@@ -73,9 +75,33 @@ void remove_sandbox_records_of(long pid) {
     g_rmdir(records.c_str());  // only when no other process has records there
 }
 
+// The process that a sandbox's record stands for: the "child-pid" of the record's
+// "bwrapinfo.json", as the sandbox wrote it; nullopt until it is there and reads.
+std::optional<long> sandbox_process(const std::string& record) {
+    gchar* text = nullptr;
+    if (!g_file_get_contents((record + "/bwrapinfo.json").c_str(), &text, nullptr, nullptr)) return std::nullopt;
+    GCharPtr owned(text);
+    const auto info = nlohmann::json::parse(text, nullptr, false);
+    if (!info.is_object() || !info.contains("child-pid") || !info["child-pid"].is_number_integer()) return std::nullopt;
+    return info["child-pid"].get<long>();
+}
+
 }  // namespace
 
 void remove_sandbox_records() { remove_sandbox_records_of(getpid()); }
+
+void remove_records_of_ended_sandboxes() {
+    const std::string records = sandbox_records_folder();
+    if (records.empty()) return;
+    const std::string ours = "webkit-" + std::to_string(getpid()) + "-";
+    GDirPtr dir(g_dir_open(records.c_str(), 0, nullptr));
+    if (!dir) return;
+    while (const char* name = g_dir_read_name(dir.get())) {
+        if (!g_str_has_prefix(name, ours.c_str())) continue;
+        const std::string record = records + "/" + name;
+        if (const auto pid = sandbox_process(record); pid && process_gone(*pid)) remove_flat_folder(record);
+    }
+}
 
 void remove_leftovers_of_ended_instances(std::string_view app_id) {
     const std::string prefix = std::string(app_id) + "-";

@@ -23,6 +23,11 @@ std::string make_temporary_process_folder(std::string_view app_id);
 // on its way out.
 void remove_sandbox_records();
 
+// Removes the records of this process's sandboxes whose process has ended (a web view that was
+// renewed or whose process crashed), so that a long-running process does not gather them. A
+// record whose process cannot be told yet stays.
+void remove_records_of_ended_sandboxes();
+
 // Removes what instances that are no longer running left behind when they could not clean up
 // (the display went, a crash, SIGKILL): their process folders and their sandbox records. Only
 // folders named after this application and a process that is gone are touched.

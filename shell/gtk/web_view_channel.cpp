@@ -58,13 +58,18 @@ WebViewChannel::WebViewChannel(PageChannel& channel) : channel_(channel) {
 
 WebViewChannel::~WebViewChannel() {
     if (content_manager_) g_signal_handlers_disconnect_by_data(content_manager_.get(), &channel_);
-    if (view_ != nullptr) {
-        g_signal_handlers_disconnect_by_data(view_, this);
-        g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
-    }
+    detach();
+}
+
+void WebViewChannel::detach() {
+    if (view_ == nullptr) return;
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+    view_ = nullptr;
 }
 
 void WebViewChannel::attach(WebKitWebView* view) {
+    detach();
     view_ = view;
     g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view_));
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {

@@ -24,11 +24,14 @@ public:
     // For the web view's construction: the view takes its scripts and messages from here.
     WebKitUserContentManager* content_manager() const { return content_manager_.get(); }
     // The view that the channel's content manager serves: each document it commits is a new page.
+    // Attaching another view lets go of the one before.
     void attach(WebKitWebView* view);
     // Hands a message to the page (nothing before a view is attached). Loop thread.
     void deliver(std::string_view message);
 
 private:
+    void detach();
+
     PageChannel& channel_;
     GObjectPtr<WebKitUserContentManager> content_manager_;
     WebKitWebView* view_ = nullptr;

@@ -209,3 +209,34 @@ def test_with_both_displays_set_it_runs_on_wayland(wayland, shots):
     finally:
         xvfb.terminate()
         xvfb.wait(timeout=10)
+
+
+def test_a_well_used_bar_gets_a_fresh_web_view_here_too(wayland, lorvane, shots):
+    # As on X11 (test_long_use.py): hidden after a few thousand keys, the overlay's view is
+    # renewed. The portal's binding stays as it was (no new session, no second bind), and a
+    # press made while the page loads again summons the renewed bar.
+    from test_long_use import USES_BEFORE_RENEWAL
+    from test_recovery import web_processes
+
+    dismiss_first(wayland, lorvane)
+    summon(wayland, lorvane)
+    for _ in range(USES_BEFORE_RENEWAL // 500):
+        subprocess.run(["wtype", "-s", str(wayland.KEYBOARD_SETTLE_MS), "-d", "1",
+                        *(["-k", "a", "-k", "BackSpace"] * 250)], env=wayland.env, check=True, timeout=120)
+    old = set(wait_for(lambda: web_processes(lorvane.process.pid), what="the web process"))
+    press(wayland)
+    wait_for(lambda: lorvane.caption() == "Show", what="the caption Show")
+
+    wait_for(lambda: set(web_processes(lorvane.process.pid)) - old, timeout=30, interval=0.001,
+             what="a fresh web process")
+    press(wayland)
+    wait_for(lambda: lorvane.caption() == "Hide", what="the caption Hide")
+    wait_for(lambda: bar_is_up(wayland.screenshot(shots / "renewed.png")), what="the renewed bar painted")
+    assert len([call for call in wayland.bus.calls() if call[0] == "BindShortcuts"]) == 1
+    assert bound(wayland)
+    wayland.type("github")
+    wayland.keys("Return")
+    wait_for(wayland.opened_addresses, what="the browser to be asked")
+    assert wayland.opened_addresses() == ["https://github.com"]
+    wait_for(lambda: not set(web_processes(lorvane.process.pid)) & old, what="the old web process to end")
+    lorvane.alive()

@@ -27,6 +27,13 @@ X11Window::~X11Window() {
     g_signal_handlers_disconnect_by_data(window_.get(), this);
 }
 
+void X11Window::web_view_leaving() { bar_shape_.reset(); }
+
+void X11Window::web_view_arrived() {
+    // Without a shape until the fresh page reports where it has laid out the bar.
+    bar_shape_ = BarShape::watch(window_.get(), GTK_WIDGET(web_view_));
+}
+
 bool X11Window::shown() const { return MainWindow::shown() && !withdrawn_; }
 
 void X11Window::bar_laid_out(std::string_view report) {

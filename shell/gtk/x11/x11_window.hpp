@@ -28,6 +28,8 @@ public:
 private:
     bool shown() const override;
     Result<void> place_at_start() override { return center(); }
+    void web_view_leaving() override;
+    void web_view_arrived() override;
     // Puts the toplevel on screen: maps it again when withdrawn, shows it otherwise.
     void put_on_screen();
     void on_mapped();
