@@ -19,8 +19,14 @@ that; `heaptrack_print --print-leaks 1` lists what was still held at the end (co
 of different lengths to see what grows). After the cycles the bar is left alone for --idle
 seconds and weighed again: what the engine lets go of by itself goes then.
 
+A well-used bar gets a fresh web view once it has been hidden for two seconds, which gives back
+what the engine kept of every key. So every checkpoint weighs twice: right after its last cycle
+(the most the bar holds between two renewals, shown as "just after") and after the bar has been
+left hidden for --pause seconds; the growth per 1,000 cycles is judged on the second.
+
   python3 bench/soak.py [--cycles N] [--flood N] [--warm-up N] [--every N]
-                        [--cycle full|show|type] [--env NAME=VALUE]... [--idle S] [--heaptrack FOLDER]
+                        [--cycle full|show|type] [--env NAME=VALUE]... [--idle S] [--pause S]
+                        [--heaptrack FOLDER]
 """
 
 import argparse
@@ -150,7 +156,7 @@ def type_cycle(bar, number):
 CYCLES = {"full": full_cycle, "show": show_cycle, "type": type_cycle}
 
 
-def growth_table(history, warm_up):
+def growth_table(history, warm_up, just_after):
     """The anonymous memory of the program and of its web processes at each checkpoint, and its
     growth per 1,000 cycles after the warm-up: over the whole run and over its second half."""
     names = ["host", "web"] + sorted(name for name in history[0][1] if name not in ("host", "web"))
@@ -158,6 +164,8 @@ def growth_table(history, warm_up):
     for name in names:
         figures = [weights.get(name, (0, 0))[1] / 1024 for _, weights in history]
         lines.append(f"  {name}: " + ", ".join(f"{figure:.1f}" for figure in figures))
+    lines.append("  host just after the cycles: " + ", ".join(
+        f"{weights['host'][1] / 1024:.1f}" for weights in just_after))
     first_done, first = history[0]
     last_done, last = history[-1]
     middle_done, middle = min(history, key=lambda entry: abs(entry[0] - last_done / 2))
@@ -195,6 +203,7 @@ def main():
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="a variable for the program's environment")
     parser.add_argument("--idle", type=int, default=15, help="seconds left alone after the cycles, then weighed")
+    parser.add_argument("--pause", type=float, default=4, help="seconds hidden at each checkpoint before weighing")
     parser.add_argument("--heaptrack", metavar="FOLDER", help="record the bar's allocations after the warm-up")
     args = parser.parse_args()
     cycle = CYCLES[args.cycle]
@@ -220,17 +229,20 @@ def main():
             tracker = attach_heaptrack(bar.app.bar_pid(), args.heaptrack)
         before = weigh(bar)
         history = [(0, before)]
+        just_after = [before]
         print(f"after {args.warm_up} warm-up cycles: {describe(before)}", flush=True)
 
         started = time.monotonic()
         for i in range(1, args.cycles + 1):
             cycle(bar, str(i))
             if i % args.every == 0 or i == args.cycles:
-                time.sleep(1)
+                just_after.append(weigh(bar))
+                time.sleep(args.pause)
                 if args.cycle != "type":
                     checkpoint(bar, f"cycle {i}")
                 history.append((i, weigh(bar)))
-                print(f"  cycle {args.warm_up + i}: {describe(history[-1][1])}", flush=True)
+                print(f"  cycle {args.warm_up + i}: just after: host anonymous {just_after[-1]['host'][1] / 1024:.1f} "
+                      f"MiB; after {args.pause:g} s: {describe(history[-1][1])}", flush=True)
         print(f"{args.cycles} {args.cycle} cycles in {time.monotonic() - started:.0f} s", flush=True)
         if args.cycle == "type":
             dismiss(bar)
@@ -253,7 +265,7 @@ def main():
         pss_growth = {name: (after[name][0] - before.get(name, (0, 0))[0]) / 1024 for name in after}
         print("growth after warm-up, flood included: " + ", ".join(
             f"{name} anonymous {growth[name]:+.1f} MiB (PSS {pss_growth[name]:+.1f})" for name in growth))
-        table, per_thousand = growth_table(history, args.warm_up)
+        table, per_thousand = growth_table(history, args.warm_up, just_after)
         print(table)
         verdict = "within" if all(per_thousand[name][0] <= 1 for name in ("host", "web")) else "OVER"
         print(f"anonymous growth of the cycles: {verdict} the aim of 1 MiB per 1,000 cycles; process alive; "
