@@ -43,12 +43,13 @@ def test_a_well_used_bar_gets_a_fresh_web_view_while_hidden_and_works_on(desktop
     # hot key is pressed the moment that process appears, long before its page is loaded.
     wait_for(lambda: set(web_processes(lorvane.process.pid)) - old, timeout=20, interval=0.001,
              what="a fresh web process")
+    # A fast typist goes on at once: the keys wait for the bar, as after any summon.
     desktop.keys("ctrl+grave")
+    desktop.type("yout")
     assert hot_key_taken(desktop), "the hot key is held while the page loads again"
     wait_for(lambda: bar.up() and bar.window.is_active(), timeout=10, what="the bar summoned by that press")
     wait_for(lambda: not set(web_processes(lorvane.process.pid)) & old, what="the old web process to end")
 
-    bar.typed("yout")
     bar.press("Tab")
     bar.typed("lo fi")
     bar.shot("renewed-youtube-lo-fi")
