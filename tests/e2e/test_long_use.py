@@ -7,7 +7,7 @@ import pytest
 
 from desktop import wait_for
 from test_launcher import Bar
-from test_recovery import YOUTUBE_LO_FI, hot_key_taken, web_processes
+from test_recovery import hot_key_taken, lock_youtube_and_search, web_processes
 
 # What the bar must have been used for before its view is renewed: keys and summons.
 USES_BEFORE_RENEWAL = 2000
@@ -50,12 +50,7 @@ def test_a_well_used_bar_gets_a_fresh_web_view_while_hidden_and_works_on(desktop
     wait_for(lambda: bar.up() and bar.window.is_active(), timeout=10, what="the bar summoned by that press")
     wait_for(lambda: not set(web_processes(lorvane.process.pid)) & old, what="the old web process to end")
 
-    bar.press("Tab")
-    bar.typed("lo fi")
-    bar.shot("renewed-youtube-lo-fi")
-    bar.press("Return")
-    wait_for(desktop.opened_addresses, what="the browser to be asked")
-    assert desktop.opened_addresses() == [YOUTUBE_LO_FI]
+    lock_youtube_and_search(desktop, bar)
     # What the old view's sandbox left is gone with it.
     wait_for(lambda: len(sandbox_records(desktop, lorvane)) <= len(records), what="the old sandbox's records to go")
     # The renewal is no fault: nothing is said about it.

@@ -54,6 +54,11 @@ def hot_key_taken(desktop):
 def search_youtube(desktop, bar):
     bar.summon()
     bar.typed("yout")
+    lock_youtube_and_search(desktop, bar)
+
+
+def lock_youtube_and_search(desktop, bar):
+    """With "yout" in the bar: Tab locks YouTube, and "lo fi" with Enter searches it."""
     bar.press("Tab")
     bar.typed("lo fi")
     bar.shot("locked-youtube-lo-fi")
