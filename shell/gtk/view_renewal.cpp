@@ -19,12 +19,12 @@ ViewRenewal::ViewRenewal(GtkWidget* window, Hidden hidden, Renew renew)
     for (const char* signal : {"map-event", "unmap-event"}) {
         g_signal_connect(window_, signal, G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer data) -> gboolean {
                              auto* self = static_cast<ViewRenewal*>(data);
-                             if (event->type != GDK_MAP) {
+                             // Each showing and each hiding counts as a use, once.
+                             self->used();
+                             if (event->type == GDK_MAP)
+                                 self->shown();
+                             else
                                  self->left_screen();
-                                 return FALSE;
-                             }
-                             self->used();  // a showing, once each
-                             self->shown();
                              return FALSE;
                          }),
                          this);

@@ -3,10 +3,11 @@
 // When to put a fresh web view in the bar. The engine's part of a web view in this process keeps
 // something of every key event and every showing for as long as the view lives, about 1 KiB a
 // key, which no setting of the engine gives back: over months of use the bar would grow by
-// megabytes for nothing. Destroying the view gives all of it back. So once the bar has been
-// used enough (`uses_before_renewal` keys and summons) and is then left hidden for a moment
-// (`hidden_before_renewal_ms`), the view is renewed: a hidden bar has nothing to lose, and the
-// user is not likely to summon it in the half second that the page takes to load again.
+// megabytes for nothing. Destroying the view gives all of it back. So once the bar has been used
+// enough (`uses_before_renewal` keys, showings and hidings) and is then left hidden for a moment
+// (`hidden_before_renewal_ms`), the view is renewed. A hidden bar loses nothing then but text
+// left typed in it (the page is loaded anew, as after a crash), and the user is not likely to
+// summon it in the half second that the page takes to load again.
 
 #include <functional>
 

@@ -9,7 +9,7 @@ from desktop import wait_for
 from test_launcher import Bar
 from test_recovery import hot_key_taken, lock_youtube_and_search, web_processes
 
-# What the bar must have been used for before its view is renewed: keys and summons.
+# What the bar must have been used for before its view is renewed: keys, showings and hidings.
 USES_BEFORE_RENEWAL = 2000
 
 
