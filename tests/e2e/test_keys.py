@@ -105,6 +105,31 @@ def test_letters_typed_while_our_process_is_held_up_at_the_hot_key_are_kept(desk
     assert desktop.opened_addresses() == [GOOGLE + WORD] * rounds
 
 
+def test_letters_typed_while_the_page_is_slow_to_raise_the_bar_are_kept(desktop, app):
+    """The page answers the hot key only after a second and a half (a loaded machine, or a
+    press while the page loads again in a fresh view): the letters typed meanwhile wait for the
+    bar and reach it in order, and none goes to the window the user came from."""
+    from test_recovery import web_processes
+    control = desktop.display.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+    summon_and_wait(desktop, app)
+    desktop.keys("ctrl+grave")
+    wait_for(lambda: hidden(app), what="the bar to be sent away")
+    other_keys = desktop.other_application()
+    pages = web_processes(app.process.pid)
+    for pid in pages:
+        os.kill(pid, signal.SIGSTOP)
+    try:
+        desktop.keys("ctrl+grave", *WORD[:5])
+        time.sleep(1.5)
+    finally:
+        for pid in pages:
+            os.kill(pid, signal.SIGCONT)
+    desktop.keys(*WORD[5:], "Return", delay_ms=15)
+    wait_for(desktop.opened_addresses, what="the browser to be asked")
+    assert desktop.opened_addresses() == [GOOGLE + WORD]
+    assert [k for k in other_keys() if k != control] == []
+
+
 def test_a_second_press_during_the_first_summon_sends_the_bar_away(desktop, app):
     """The second press comes as soon as the window is mapped, before it has the keyboard, and
     its key stays down past that moment: it sends the bar away, and the press after it acts."""

@@ -15,6 +15,10 @@ namespace {
 // A safety net only: the hold ends when our window has the focus, which takes a few tens of
 // milliseconds. If the window manager never gives it, the keys still reach the bar after this.
 constexpr unsigned hold_limit_ms = 1000;
+// While the window is not even on screen yet (the page answers late: a loaded machine, or the
+// page loading again in a fresh view), the keys would reach nobody at that limit: the hold
+// goes on, checked at each limit, until the window is there or this long has passed.
+constexpr gint64 hold_limit_unshown_us = 3'000'000;
 
 // Written on our own window right after letting the keyboard go: its notification comes back
 // after every key event that the grab still sent us.
@@ -64,10 +68,13 @@ void KeyboardHold::begin(std::uint32_t time) {
     if (!grabbed_ && !grab_keyboard(time)) return;
     hot_key_down_ = true;
     state_ = State::Holding;
+    began_us_ = g_get_monotonic_time();
     deadline_ = g_timeout_add(
         hold_limit_ms,
         [](gpointer data) -> gboolean {
             auto* self = static_cast<KeyboardHold*>(data);
+            const bool shown = self->target_ != nullptr && on_screen(self->target_);
+            if (!shown && g_get_monotonic_time() - self->began_us_ < hold_limit_unshown_us) return G_SOURCE_CONTINUE;
             self->deadline_ = 0;
             self->end(Disposition::Deliver);
             // The window may never have come up; a hot key held down all this while still

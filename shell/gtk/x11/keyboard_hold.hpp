@@ -72,6 +72,7 @@ private:
     bool grabbed_ = false;
     bool hot_key_down_ = false;
     unsigned deadline_ = 0;         // GLib source id
+    std::int64_t began_us_ = 0;     // when the hold began, on the monotonic clock
     unsigned pending_markers_ = 0;  // ungrabs whose answer has not come back yet
     GtkWidget* target_ = nullptr;
     std::vector<Key> kept_;
