@@ -109,8 +109,7 @@ public:
         recovery = std::make_unique<PageRecovery>(window->web_view(), home);
         window->load(home);
         // The old view's processes end on their own a moment later; their sandboxes' records
-        // stay unless removed (and any left from before go now).
-        remove_records_of_ended_sandboxes();
+        // (and any left by earlier views) stay unless removed.
         g_timeout_add_seconds(
             records_outlive_renewal_s,
             +[](gpointer) -> gboolean {

@@ -147,9 +147,7 @@ Result<void> MainWindow::start() {
                          if (self->on_closed_) self->on_closed_();
                      }),
                      this);
-    // Composited where a GPU makes it cheap; otherwise the page is painted without compositing,
-    // and FreshPaint makes up for the engine's store on that path.
-    if (paint_path() == PaintPath::Uncomposited && settings_.transparent) fresh_paint_ = FreshPaint::attach(web_view_);
+    fresh_paint_ = paint_afresh_if_needed();
 
     // Realised while hidden, so that it has a monitor to centre on from the start.
     gtk_widget_realize(window);
@@ -175,6 +173,13 @@ GtkWindow* MainWindow::gtk_window() const { return GTK_WINDOW(window_.get()); }
 
 void MainWindow::load(std::string_view uri) { webkit_web_view_load_uri(web_view_, std::string(uri).c_str()); }
 
+std::unique_ptr<FreshPaint> MainWindow::paint_afresh_if_needed() const {
+    // Composited where a GPU makes it cheap; otherwise the page is painted without compositing,
+    // and FreshPaint makes up for the engine's store on that path.
+    if (paint_path() != PaintPath::Uncomposited || !settings_.transparent) return nullptr;
+    return FreshPaint::attach(web_view_);
+}
+
 Result<void> MainWindow::renew_web_view() {
     if (web_view_ == nullptr) return make_error("the window has no web view to renew");
     // Made before the old one goes, so that a view that cannot be made leaves the window as it was.
@@ -184,7 +189,7 @@ Result<void> MainWindow::renew_web_view() {
     fresh_paint_.reset();
     gtk_widget_destroy(GTK_WIDGET(web_view_));
     web_view_ = put_web_view(window_.get(), fresh.get());
-    if (paint_path() == PaintPath::Uncomposited && settings_.transparent) fresh_paint_ = FreshPaint::attach(web_view_);
+    fresh_paint_ = paint_afresh_if_needed();
     // Keys that reach the window before the page asks for the focus go to the view, as they
     // went to the old one.
     gtk_widget_grab_focus(GTK_WIDGET(web_view_));

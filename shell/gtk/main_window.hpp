@@ -125,6 +125,8 @@ private:
     // up the new one once it is in place.
     virtual void web_view_leaving() {}
     virtual void web_view_arrived() {}
+    // What keeps the view's paint fresh on this machine's paint path; nullptr where none is needed.
+    std::unique_ptr<FreshPaint> paint_afresh_if_needed() const;
     void on_state_changed(unsigned changed, unsigned now);
     MonitorList monitors() const;
     static Theme theme();

@@ -63,18 +63,6 @@ std::string sandbox_records_folder() {
     return runtime != nullptr ? std::string(runtime) + "/.flatpak" : std::string();
 }
 
-void remove_sandbox_records_of(long pid) {
-    const std::string records = sandbox_records_folder();
-    if (records.empty()) return;
-    const std::string ours = "webkit-" + std::to_string(pid) + "-";
-    GDirPtr dir(g_dir_open(records.c_str(), 0, nullptr));
-    if (!dir) return;
-    while (const char* name = g_dir_read_name(dir.get())) {
-        if (g_str_has_prefix(name, ours.c_str())) remove_flat_folder(records + "/" + name);
-    }
-    g_rmdir(records.c_str());  // only when no other process has records there
-}
-
 // The process that a sandbox's record stands for: the "child-pid" of the record's
 // "bwrapinfo.json", as the sandbox wrote it; nullopt until it is there and reads.
 std::optional<long> sandbox_process(const std::string& record) {
@@ -86,22 +74,32 @@ std::optional<long> sandbox_process(const std::string& record) {
     return info["child-pid"].get<long>();
 }
 
-}  // namespace
+// Which of a process's sandbox records go.
+enum class Records { All, OfEndedSandboxes };
 
-void remove_sandbox_records() { remove_sandbox_records_of(getpid()); }
-
-void remove_records_of_ended_sandboxes() {
+void remove_sandbox_records_of(long pid, Records which = Records::All) {
     const std::string records = sandbox_records_folder();
     if (records.empty()) return;
-    const std::string ours = "webkit-" + std::to_string(getpid()) + "-";
+    const std::string ours = "webkit-" + std::to_string(pid) + "-";
     GDirPtr dir(g_dir_open(records.c_str(), 0, nullptr));
     if (!dir) return;
     while (const char* name = g_dir_read_name(dir.get())) {
         if (!g_str_has_prefix(name, ours.c_str())) continue;
         const std::string record = records + "/" + name;
-        if (const auto pid = sandbox_process(record); pid && process_gone(*pid)) remove_flat_folder(record);
+        if (which == Records::OfEndedSandboxes) {
+            const auto sandbox = sandbox_process(record);
+            if (!sandbox || !process_gone(*sandbox)) continue;
+        }
+        remove_flat_folder(record);
     }
+    if (which == Records::All) g_rmdir(records.c_str());  // only when no other process has records there
 }
+
+}  // namespace
+
+void remove_sandbox_records() { remove_sandbox_records_of(getpid()); }
+
+void remove_records_of_ended_sandboxes() { remove_sandbox_records_of(getpid(), Records::OfEndedSandboxes); }
 
 void remove_leftovers_of_ended_instances(std::string_view app_id) {
     const std::string prefix = std::string(app_id) + "-";
