@@ -24,8 +24,10 @@ class Probe(Lorvane):
         return self.stdout() + self.stderr()
 
     def results(self):
+        """The probe's entries so far. Only whole lines count: the probe may be writing the last."""
         found = {}
-        for line in self.console().splitlines():
+        lines = [line for text in (self.stdout(), self.stderr()) for line in text.split("\n")[:-1]]
+        for line in lines:
             marker = line.find("PROBE {")
             if marker >= 0:
                 entry = json.loads(line[marker + len("PROBE "):])
