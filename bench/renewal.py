@@ -1,4 +1,4 @@
-"""What the renewal of a well-used bar's web view (shell/gtk/view_renewal.hpp) costs the user,
+"""What the renewal of a well-used bar's web view (shell/gtk/web_view/view_renewal.hpp) costs the user,
 on the virtual desktop of bench.py. Each round uses the bar for the 2,000 keys after which the
 view is renewed (a letter and its Backspace, in turn), dismisses it, and then either
 

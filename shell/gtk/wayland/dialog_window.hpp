@@ -7,7 +7,7 @@
 // or the overview: the bar is listed there only while it is up, as minimising takes it off
 // the screen.
 
-#include "main_window.hpp"
+#include "window/main_window.hpp"
 
 namespace lorvane::shell::gtk {
 

@@ -4,7 +4,7 @@
 // compositor centres it on its output, keeps it above every window and gives it the keyboard
 // while it is shown. It has no minimised or maximised state, and no place of its own.
 
-#include "main_window.hpp"
+#include "window/main_window.hpp"
 
 namespace lorvane::shell::gtk {
 

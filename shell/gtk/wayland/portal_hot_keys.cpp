@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 
 namespace lorvane::shell::gtk {
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "hot_keys.hpp"
 #include "portal_shortcuts.hpp"
+#include "window/hot_keys.hpp"
 
 namespace lorvane::shell::gtk {
 

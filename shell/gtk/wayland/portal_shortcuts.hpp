@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 #include "lorvane/shell/accelerator.hpp"
 #include "lorvane/shell/result.hpp"
 

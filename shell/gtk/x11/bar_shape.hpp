@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 #include "lorvane/shell/bar_outline.hpp"
 
 typedef struct _GtkWidget GtkWidget;

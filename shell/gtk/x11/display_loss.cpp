@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "display_kind.hpp"
+#include "window/display_kind.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {

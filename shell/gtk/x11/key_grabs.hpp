@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "hot_keys.hpp"
 #include "keyboard_hold.hpp"
 #include "lorvane/shell/accelerator.hpp"
 #include "lorvane/shell/result.hpp"
 #include "stall_watch.hpp"
+#include "window/hot_keys.hpp"
 
 namespace lorvane::shell::gtk {
 

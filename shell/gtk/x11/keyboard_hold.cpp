@@ -6,7 +6,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include "on_screen.hpp"
+#include "window/on_screen.hpp"
 #include "x_display.hpp"
 
 namespace lorvane::shell::gtk {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "main_window.hpp"
+#include "window/main_window.hpp"
 
 namespace lorvane::shell::gtk {
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 #include "lorvane/shell/start_at_login.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "theme_later.hpp"
+#include "window/theme_later.hpp"
 
 namespace {
 

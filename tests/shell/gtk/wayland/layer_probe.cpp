@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 #include "wayland/layer_surface.hpp"
 
 namespace {

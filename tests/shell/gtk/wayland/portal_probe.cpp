@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 #include "lorvane/shell/accelerator.hpp"
 #include "wayland/portal_shortcuts.hpp"
 
