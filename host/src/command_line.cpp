@@ -1,10 +1,17 @@
 #include "command_line.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "host_config.hpp"
 
 namespace lorvane::host {
+namespace {
+
+constexpr int exit_code_usage = 2;
+
+}  // namespace
 
 shell::Result<Request> parse_command_line(std::span<const std::string_view> args) {
     const auto is_help = [](std::string_view arg) { return arg == "--help" || arg == "-h"; };
@@ -41,7 +48,27 @@ std::string usage(std::string_view program) {
            "              Cinnamon  Keyboard > Shortcuts > Add custom shortcut\n"
            "              sway      bindsym Ctrl+grave exec lorvane --toggle\n"
            "              Hyprland  bind = CTRL, grave, exec, lorvane --toggle\n"
-           "  --help    print this help and exit\n";
+           "  --help    print this help and exit\n"
+           "\n"
+           "Exit status: 0 after Quit, a toggle handed over, or --help; 2 for an argument it does\n"
+           "not know; 3 when --toggle finds an instance that does not answer; 101 when it\n"
+           "cannot run (the reason is on standard error).\n";
+}
+
+CommandLine read_command_line(int argc, char** argv) {
+    const std::string program = argc > 0 && argv[0] != nullptr ? std::string(argv[0]) : "lorvane";
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto request = parse_command_line(args);
+    if (!request) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for what it accepts.\n", program.c_str(),
+                     request.error().message.c_str(), program.c_str());
+        return {Request::Run, exit_code_usage};
+    }
+    if (*request == Request::Help) {
+        std::fputs(usage(program).c_str(), stdout);
+        return {Request::Help, 0};
+    }
+    return {*request, std::nullopt};
 }
 
 }  // namespace lorvane::host

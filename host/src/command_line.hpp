@@ -4,6 +4,7 @@
 // entry's launch arguments, runs the program as always; `--toggle` acts on the bar of the
 // instance already running in this session as a press of the hot key does; `--help` says how.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,5 +21,13 @@ shell::Result<Request> parse_command_line(std::span<const std::string_view> args
 
 // What `--help` prints; `program` is the name the program was started as.
 std::string usage(std::string_view program);
+
+// The command line of a process, read before anything else starts: `--help` is printed and
+// a mistake is named on stderr, and then `done` holds the exit code.
+struct CommandLine {
+    Request request = Request::Run;
+    std::optional<int> done;
+};
+CommandLine read_command_line(int argc, char** argv);
 
 }  // namespace lorvane::host

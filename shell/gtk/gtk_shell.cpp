@@ -17,12 +17,14 @@
 #include "lorvane/shell/start_at_login.hpp"
 #include "session/bus_address.hpp"
 #include "session/focus_activation.hpp"
+#include "session/guard.hpp"
+#include "session/instance_address.hpp"
 #include "session/instance_service.hpp"
 #include "session/loop_state.hpp"
 #include "session/process_environment.hpp"
 #include "session/process_folder.hpp"
 #include "session/session_bus.hpp"
-#include "session/supervisor.hpp"
+#include "session/toggle_hand_over.hpp"
 #include "tray/tray_indicator.hpp"
 #include "web_view/gl_free_ui.hpp"
 #include "web_view/page_bridge.hpp"
@@ -49,7 +51,10 @@ constexpr const char* unwalled_notice =
 // Long enough for a web view's processes to end once the view is gone.
 constexpr unsigned records_outlive_renewal_s = 5;
 
-Result<std::string> executable_path() {
+// The program a start at login runs: the front that guards this one, or this one when it runs
+// alone.
+Result<std::string> executable_path(const std::string& front) {
+    if (!front.empty()) return front;
     ErrorSlot error;
     GCharPtr path(g_file_read_link("/proc/self/exe", error.out()));
     if (!path) return make_error(std::string("cannot determine the executable's path: ") + error.message());
@@ -194,8 +199,8 @@ Result<Claim> offer_toggle(GDBusConnection* bus, const std::string& identifier, 
         if (!free) return free.error();
         if (*free) return Claim::ThisInstance;
         auto handed = hand_toggle_over(bus, identifier, activation);
-        if (handed) return Claim::HandedOver;
-        last = handed.error();
+        if (handed.outcome == HandOver::Taken) return Claim::HandedOver;
+        last = Error{handed.message};
     }
     return last;
 }
@@ -204,10 +209,10 @@ class GtkShell : public Shell {
 protected:
     Result<void> run_impl(ShellSetup& setup, const AppContext& context) override {
         const std::string identifier(context.identity.identifier);
-        // From here on this is the bar's process, under a parent that starts it again if the
-        // web engine ends it.
+        // What the guard that started this process told it.
+        const GuardedStart guarded = guarded_start();
         // A toggle start that crashed comes back as a plain one: the user's press is long past.
-        if (run_as_supervised_child(identifier) == ChildStart::AfterCrash) setup.start_kind = StartKind::Plain;
+        if (guarded.start == ChildStart::AfterCrash) setup.start_kind = StartKind::Plain;
         // What the desktop gave a toggle command for the focus, read before GTK takes the
         // startup id out of the environment. It is for this start alone: the browser started
         // later must not present it as its own.
@@ -258,8 +263,9 @@ protected:
             if (current_app != nullptr) current_app->leave();
         });
         // What earlier instances could not remove on their way out (the display went, a
-        // crash, SIGKILL) goes now, before this one adds its own.
-        remove_leftovers_of_ended_instances(identifier);
+        // crash, SIGKILL): the guard removes it while this process starts, or this process
+        // itself when it runs alone.
+        if (guarded.start == ChildStart::Unguarded) remove_leftovers_of_ended_instances(identifier);
         // The tray needs the session bus; the bar and its hot key do not. Losing the bus must
         // not end the process.
         app->bus.keep_process_on_close();
@@ -277,7 +283,7 @@ protected:
 
         // 4. Start at login: records what it would launch, writes nothing.
         if (setup.start_at_login) {
-            auto exe = executable_path();
+            auto exe = executable_path(guarded.front);
             if (!exe) return exe.error();
             app->start_at_login = std::make_unique<DesktopAutostart>(
                 std::filesystem::path(g_get_user_config_dir()) / "autostart",

@@ -21,6 +21,9 @@ ROOT = HERE.parent.parent
 BUILD = Path(os.environ.get("LORVANE_BUILD_DIR", ROOT / "build"))
 # The program under test: the one just built, or an installed one (the package test sets it).
 EXECUTABLE = Path(os.environ.get("LORVANE_EXECUTABLE", BUILD / "lorvane"))
+# The bar's program, which the front starts: libexec/lorvane/lorvane beside the build's front,
+# or under the prefix of the installed one.
+BAR_PROGRAM_TAIL = "/libexec/lorvane/lorvane"
 PYTHON = "/usr/bin/python3"
 BACKDROP = (128, 128, 128)  # what the compositing manager draws behind all windows
 # The desktop's own background: what shows behind the windows when no compositing manager
@@ -295,16 +298,12 @@ def parent_of(pid):
 
 
 def bar_process(pid):
-    """The process that runs the bar: the child of `pid` that runs the same program (the bar
-    runs under a parent that starts it again after a crash), else `pid` itself."""
-    try:
-        program = os.readlink(f"/proc/{pid}/exe")
-    except OSError:
-        return pid
+    """The process that runs the bar: the child of `pid` (the front, which guards it and starts
+    it again after a crash) that runs the bar's program, else `pid` itself."""
     for entry in Path("/proc").iterdir():
         if entry.name.isdigit() and parent_of(int(entry.name)) == pid:
             try:
-                if os.readlink(entry / "exe") == program:
+                if os.readlink(entry / "exe").endswith(BAR_PROGRAM_TAIL):
                     return int(entry.name)
             except OSError:
                 continue

@@ -1,7 +1,8 @@
 """What Lorvane keeps in the runtime folder only while it runs (the tray icon's folder, the
 records of its web process's sandbox) must not outlive it, however it ends: the display going
-away, or SIGKILL to either of its processes (the bar's, or the parent that watches over it) or
-to both at once, after which the next start removes what is left."""
+away, or SIGKILL to the guard that watches over the bar's process or to both at once, after
+which the next start removes what is left. (The bar's process killed alone is started again,
+and its leftovers go at once: test_guard.py.)"""
 
 import os
 import signal
@@ -36,7 +37,7 @@ def test_when_the_display_goes_it_says_so_and_leaves_nothing(desktop):
     assert leftovers(desktop, bar) == []
 
 
-@pytest.mark.parametrize("killed", ["bar", "parent", "both"])
+@pytest.mark.parametrize("killed", ["parent", "both"])
 def test_sigkill_leaves_nothing_once_the_next_start_is_up(desktop, killed):
     app, bar = started(desktop)
     if killed == "both":
@@ -44,7 +45,7 @@ def test_sigkill_leaves_nothing_once_the_next_start_is_up(desktop, killed):
         os.kill(bar, signal.SIGSTOP)
     if killed in ("parent", "both"):
         app.process.send_signal(signal.SIGKILL)
-    if killed in ("bar", "both"):
+    if killed == "both":
         os.kill(bar, signal.SIGKILL)
     app.exit_code()
     wait_for(lambda: not os.path.exists(f"/proc/{bar}"), what="the bar's process to end")

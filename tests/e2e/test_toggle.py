@@ -3,6 +3,7 @@ running instance as the hot key does and exits at once, starts an instance with 
 when none runs, and a command line the program does not know is refused."""
 
 import os
+import signal
 import subprocess
 import time
 
@@ -129,6 +130,25 @@ def test_toggle_without_an_instance_starts_one_with_the_bar_up(desktop):
         search_youtube(desktop)
     finally:
         first.stop()
+
+
+def test_toggle_gives_up_on_a_stopped_instance_at_once_and_says_how_to_end_it(desktop, lorvane):
+    bar = lorvane.bar_pid()
+    os.kill(bar, signal.SIGSTOP)
+    try:
+        done = toggle(desktop)
+    finally:
+        os.kill(bar, signal.SIGCONT)
+    assert done.returncode == 3, done
+    assert done.seconds < 2.5, f"the command took {done.seconds:.1f} s"
+    assert f"the running Lorvane (process {bar}) does not answer" in done.stderr
+    # The way out it names is the guard (the bar's process alone would be started again), and it
+    # works on a stopped instance too.
+    assert f"end it with 'kill {lorvane.process.pid}'" in done.stderr
+    os.kill(bar, signal.SIGSTOP)
+    os.kill(lorvane.process.pid, signal.SIGTERM)
+    assert lorvane.exit_code(timeout=15) is not None
+    wait_for(lambda: not os.path.exists(f"/proc/{bar}"), what="the stopped bar's process to end")
 
 
 def test_command_line():

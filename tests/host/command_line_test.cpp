@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lorvane/shell/front.hpp"
+
 namespace lorvane::host {
 namespace {
 
@@ -48,6 +50,9 @@ TEST(CommandLine, HelpNamesTheToggleAndHowToBindIt) {
         EXPECT_NE(text.find(desktop), std::string::npos) << desktop;
     }
     EXPECT_NE(text.find("bindsym Ctrl+grave exec lorvane --toggle"), std::string::npos);
+    // The code a stuck instance gives, as the front returns it.
+    EXPECT_NE(text.find(std::to_string(shell::exit_code_instance_not_answering) + " when --toggle finds an instance"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,56 +1,21 @@
 #include "session/instance_service.hpp"
 
-#include <algorithm>
 #include <unistd.h>
 #include <utility>
+
+#include "session/instance_address.hpp"
+#include "session/toggle_hand_over.hpp"
 
 namespace lorvane::shell::gtk {
 namespace {
 
-constexpr const char* interface_suffix = ".Summon";
-constexpr const char* toggle_method = "Toggle";
-// Keys of the toggle's platform data, as other desktop programs name them.
-constexpr const char* token_key = "activation-token";
-constexpr const char* startup_id_key = "desktop-startup-id";
-// The running instance answers at once (the press itself is queued): a caller that waits
-// longer than this is talking to an instance that is stuck.
-constexpr int toggle_timeout_ms = 5000;
 // The bus's answers to RequestName.
 constexpr guint32 request_do_not_queue = 4;
 constexpr guint32 reply_primary_owner = 1;
 
-std::string object_path_for(const std::string& identifier) {
-    std::string path = "/" + identifier;
-    std::replace(path.begin(), path.end(), '.', '/');
-    std::replace(path.begin(), path.end(), '-', '_');
-    return path;
-}
-
-std::string interface_for(const std::string& identifier) { return identifier + interface_suffix; }
-
 std::string introspection_for(const std::string& identifier) {
     return "<node><interface name='" + interface_for(identifier) + "'><method name='" + toggle_method +
            "'><arg type='a{sv}' name='platform_data' direction='in'/></method></interface></node>";
-}
-
-GVariant* platform_data(const Activation& activation) {
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
-    if (!activation.activation_token.empty()) {
-        g_variant_builder_add(&builder, "{sv}", token_key, g_variant_new_string(activation.activation_token.c_str()));
-    }
-    if (!activation.startup_id.empty()) {
-        g_variant_builder_add(&builder, "{sv}", startup_id_key, g_variant_new_string(activation.startup_id.c_str()));
-    }
-    return g_variant_builder_end(&builder);
-}
-
-Activation activation_from(GVariant* data) {
-    Activation activation;
-    const char* text = nullptr;
-    if (g_variant_lookup(data, token_key, "&s", &text)) activation.activation_token = text;
-    if (g_variant_lookup(data, startup_id_key, "&s", &text)) activation.startup_id = text;
-    return activation;
 }
 
 // A call on its way through the caller's check.
@@ -102,7 +67,7 @@ Result<bool> InstanceService::take_name_if_free() {
     const GVariantPtr reply = take_variant(g_dbus_connection_call_sync(
         connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
         g_variant_new("(su)", name_.c_str(), request_do_not_queue), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-        toggle_timeout_ms, nullptr, error.out()));
+        static_cast<int>(toggle_answer_time.count()), nullptr, error.out()));
     if (!reply) return make_error(std::string("cannot ask the session bus for the name: ") + error.message());
     guint32 answer = 0;
     g_variant_get(reply.get(), "(u)", &answer);
@@ -145,24 +110,6 @@ void InstanceService::on_call(GDBusMethodInvocation* invocation, GVariant* param
             (*call->toggled)(call->activation);
         },
         pending);
-}
-
-Result<void> hand_toggle_over(GDBusConnection* connection, const std::string& identifier,
-                              const Activation& activation) {
-    ErrorSlot error;
-    const GVariantPtr reply = take_variant(g_dbus_connection_call_sync(
-        connection, identifier.c_str(), object_path_for(identifier).c_str(), interface_for(identifier).c_str(),
-        toggle_method, g_variant_new("(@a{sv})", platform_data(activation)), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        toggle_timeout_ms, nullptr, error.out()));
-    if (!reply) return make_error(std::string("the running instance did not take the toggle: ") + error.message());
-    return {};
-}
-
-Activation activation_from_environment() {
-    Activation activation;
-    if (const char* token = g_getenv("XDG_ACTIVATION_TOKEN")) activation.activation_token = token;
-    if (const char* id = g_getenv("DESKTOP_STARTUP_ID")) activation.startup_id = id;
-    return activation;
 }
 
 }  // namespace lorvane::shell::gtk

@@ -3,7 +3,8 @@
 // Reaching the running instance of this user's session: every instance offers a toggle on
 // the session bus under the application identifier (the first to start holds the name, later
 // ones wait behind it), and `lorvane --toggle` either hands its toggle to the instance that
-// holds the name or, when none does, takes the name and becomes that instance itself. The
+// holds the name (toggle_hand_over.hpp) or, when none does, takes the name and becomes that
+// instance itself. The
 // desktop's activation token travels with the toggle, so that the bar may take the focus.
 //
 // Only a process of the user this instance runs as may toggle it: the bus is asked for the
@@ -50,12 +51,5 @@ private:
     unsigned registration_ = 0;
     unsigned owner_ = 0;
 };
-
-// Hands a toggle to the instance that holds the name. Fails when none does or it did not
-// take the toggle.
-Result<void> hand_toggle_over(GDBusConnection* connection, const std::string& identifier, const Activation& activation);
-
-// What the desktop gave this process for the focus, from its environment.
-Activation activation_from_environment();
 
 }  // namespace lorvane::shell::gtk
