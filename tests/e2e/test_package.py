@@ -12,7 +12,7 @@ import dbus
 import pytest
 from Xlib import X
 
-from desktop import BUILD, EXECUTABLE, PYTHON, ROOT, Tray, find_main_window, wait_for
+from desktop import BUILD, EXECUTABLE, PYTHON, ROOT, Tray, find_main_window, parent_of, wait_for
 
 pytestmark = [
     pytest.mark.package,
@@ -63,19 +63,22 @@ def test_menu_entry_starts_the_installed_program_from_its_absolute_path(desktop)
     window = wait_for(lambda: find_main_window(desktop), timeout=20, what="the window 'main'")
     pid_atom = desktop.display.intern_atom("_NET_WM_PID")
     pid = int(window.window.get_full_property(pid_atom, X.AnyPropertyType).value[0])
+    front = parent_of(pid)
     try:
-        # The start-at-login entry names the file the process runs from: it must be the
-        # installed executable itself, not a link or a wrapper somewhere else.
-        assert os.readlink(f"/proc/{pid}/exe") == str(EXECUTABLE)
+        # The bar runs in the installed bar's program, under the front the menu entry started;
+        # the start-at-login entry names the front, which must be the installed executable
+        # itself, not a link or a wrapper somewhere else.
+        assert os.readlink(f"/proc/{pid}/exe") == str(PREFIX / "libexec/lorvane/lorvane")
+        assert os.readlink(f"/proc/{front}/exe") == str(EXECUTABLE)
         assert EXECUTABLE.is_file() and not EXECUTABLE.is_symlink()
         assert not window.viewable()
         tray = wait_for(lambda: tray_of(desktop), timeout=20, what="the tray item")
         assert tray.labels() == ["Hide", "Quit"]
         tray.choose("Quit")
-        wait_for(lambda: not alive(pid), timeout=10, what="the program to end on Quit")
+        wait_for(lambda: not alive(pid) and not alive(front), timeout=10, what="the program to end on Quit")
     finally:
-        if alive(pid):
-            os.kill(pid, signal.SIGKILL)
+        if alive(front):
+            os.kill(front, signal.SIGKILL)
 
 
 def test_icons_are_in_the_hicolor_theme_at_the_sizes_their_folders_name():
@@ -86,6 +89,7 @@ def test_icons_are_in_the_hicolor_theme_at_the_sizes_their_folders_name():
 
 def test_installed_program_names_no_folder_of_the_source_or_build_tree():
     # Such a path would be read from at run time and break once the tree is gone.
-    program = EXECUTABLE.read_bytes()
-    for folder in {ROOT, ROOT.resolve(), BUILD, BUILD.resolve()}:
-        assert str(folder).encode() not in program, folder
+    for path in (EXECUTABLE, PREFIX / "libexec/lorvane/lorvane"):
+        program = path.read_bytes()
+        for folder in {ROOT, ROOT.resolve(), BUILD, BUILD.resolve()}:
+            assert str(folder).encode() not in program, (path, folder)
