@@ -6,7 +6,7 @@
 
 namespace lorvane::host {
 
-inline constexpr int exit_code_build_failed = 101;
+inline constexpr int exit_code_build_failed = shell::exit_code_cannot_run;
 
 struct EmbeddedPage {
     const shell::AssetTable* assets;

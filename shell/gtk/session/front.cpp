@@ -19,8 +19,6 @@ using gtk::ErrorSlot;
 using gtk::GCharPtr;
 using gtk::GObjectPtr;
 
-constexpr int exit_code_cannot_run = 101;
-
 std::string own_program() {
     GCharPtr path(g_file_read_link("/proc/self/exe", nullptr));
     return path ? std::string(path.get()) : std::string();

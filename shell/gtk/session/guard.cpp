@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "lorvane/shell/restart_pacing.hpp"
+#include "lorvane/shell/shell.hpp"
 #include "session/process_folder.hpp"
 
 extern char** environ;
@@ -30,8 +31,6 @@ constexpr std::chrono::milliseconds pause_slice{100};
 // A child asked to end that is still there after this (stopped, or its loop stuck) is killed,
 // so that asking the guard to end always ends the program.
 constexpr unsigned child_grace_s = 5;
-// The bar's program cannot run at all, or keeps failing as it starts.
-constexpr int exit_code_cannot_run = 101;
 
 // What the guard tells the child through its environment.
 constexpr const char* start_variable = "LORVANE_GUARDED_START";

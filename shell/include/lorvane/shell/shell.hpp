@@ -21,6 +21,10 @@ struct StartAtLoginSetup {
     std::vector<std::string> args;  // the program's arguments when it is started at login
 };
 
+// The exit code of a program that could not run (no display, a failure while it was built,
+// a bar that fails at every start); a message on stderr says why.
+inline constexpr int exit_code_cannot_run = 101;
+
 // How this process was started: plainly, or to toggle the bar of the instance already
 // running in the user's session as a press of the hot key does (this process becomes that
 // instance, bar up, when none runs). Backends without a way to reach another instance start
