@@ -7,7 +7,8 @@
                         footprint: the distinct physical pages of the whole process tree, read
                         from /proc/PID/pagemap, which other programs sharing libraries cannot
                         distort; idle (3 s after ready) and after use (summons and typing)
-  executable size       the stripped executable, and the stripped lorvane.exe
+  executable size       the stripped programs (the bar's and the front), and the stripped
+                        lorvane.exe
   summon latency        real key press -> window mapped, focused and painted (p50, p95), side
                         by side with kupfer, a resident launcher from Debian, on the same desktop;
                         the CPU time each one's processes spend per summon and dismiss; and
@@ -174,10 +175,10 @@ def start_once():
         desktop.stop()
 
 
-def executable_size():
+def executable_size(path):
     with tempfile.TemporaryDirectory() as folder:
         copy = Path(folder) / "lorvane"
-        shutil.copy(BUILD / "lorvane", copy)
+        shutil.copy(path, copy)
         subprocess.run(["strip", str(copy)], check=True)
         return copy.stat().st_size
 
@@ -384,7 +385,8 @@ def main():
                   f"({', '.join(f'{r[index] * 1000:.0f}' for r in runs)})")
         idle = sorted((r[2] for r in runs), key=lambda m: m[1])[len(runs) // 2]
         print(describe_memory("idle memory (median footprint of the runs)", idle))
-        print(f"stripped executable: {executable_size() / 1024:.0f} KiB")
+        print(f"stripped executables: the bar's program {executable_size(BUILD / 'libexec/lorvane/lorvane') / 1024:.0f}"
+              f" KiB, the front {executable_size(BUILD / 'lorvane') / 1024:.0f} KiB")
         if (windows_size := windows_executable_size()) is not None:
             print(f"stripped lorvane.exe (Windows, page inside): {windows_size / 1024:.0f} KiB")
         if args.only:
