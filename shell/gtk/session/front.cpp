@@ -72,6 +72,8 @@ std::optional<int> hand_over(const std::string& identifier, const std::string& f
         return 0;
     case gtk::HandOver::NoInstance:
     case gtk::HandOver::Failed:  // the holder may be ending just now: the new start sorts it out
+        // The guard that this process becomes keeps nothing open on the bus.
+        g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
         return std::nullopt;
     case gtk::HandOver::Refused:
         g_printerr("%s\n", handed.message.c_str());
